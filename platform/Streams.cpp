@@ -296,7 +296,7 @@ std::string ResolveSaveTarget(const std::string& path) {
 }
 
 std::string CheckedSaveTarget(const std::string& path) {
-    const std::string file = ResolveSaveTarget(path);
+    std::string file = ResolveSaveTarget(path);
     const std::string folder = ExtractFilePath(file);
     if (!NameFits(folder, ExtractFileName(file))) throw EFileRefused(TRefusal::NameTooLong, path);
     const std::string where = folder.empty() ? "." : folder;
