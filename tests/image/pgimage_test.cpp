@@ -81,6 +81,16 @@ protected:
     void WaitForWorker() {
         while (Img->IsBuilding()) QThread::msleep(1);
     }
+    // A reduce-on-load build of a 40 x 30 picture, finished and posted but
+    // not yet received.
+    void PostReducedCopy() {
+        Img->SetReduceOnLoad(true);
+        Img->SetStretch(sAlways);
+        Img->SetStretchMode(smPrecise);
+        Img->SetPixelGraphic(Gradient(40, 30));
+        ASSERT_TRUE(Img->CreatePaintPixelGraphic());
+        WaitForWorker();
+    }
     std::unique_ptr<TPGImage> Img;
 };
 
@@ -360,12 +370,7 @@ TEST_F(PGImageTest, EightBitScreenAndReduceOnLoad) {
 TEST_F(PGImageTest, AStaleResultIsDroppedUnread) {
     // A result posted just before its build is stopped must not replace the
     // picture that came after it.
-    Img->SetReduceOnLoad(true);
-    Img->SetStretch(sAlways);
-    Img->SetStretchMode(smPrecise);
-    Img->SetPixelGraphic(Gradient(40, 30));
-    ASSERT_TRUE(Img->CreatePaintPixelGraphic());
-    WaitForWorker();  // finished and posted, not yet received
+    ASSERT_NO_FATAL_FAILURE(PostReducedCopy());
     TPixelGraphic* next = new TPixelGraphic;
     next->SetSize(7, 5, 3);
     Img->SetPixelGraphic(next);
@@ -390,12 +395,7 @@ TEST_F(PGImageTest, APictureInUseIsNeverReplacedByABuild) {
     for (const bool save : {false, true}) {
         SCOPED_TRACE(save ? "SaveToFile" : "GetPixelGraphic");
         Img = std::make_unique<TPGImage>();
-        Img->SetReduceOnLoad(true);
-        Img->SetStretch(sAlways);
-        Img->SetStretchMode(smPrecise);
-        Img->SetPixelGraphic(Gradient(40, 30));
-        ASSERT_TRUE(Img->CreatePaintPixelGraphic());
-        WaitForWorker();  // finished and posted, not yet received
+        ASSERT_NO_FATAL_FAILURE(PostReducedCopy());
         TPixelGraphic* held = Img->GetPixelGraphic();
         held->SetPixel(0, 0, kRed);
         if (!save) {
