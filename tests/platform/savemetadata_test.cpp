@@ -9,10 +9,9 @@
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <array>
 #include <cstddef>
-#include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/Streams.h"
@@ -23,15 +22,7 @@ namespace {
 
 constexpr uid_t kA = 2001, kB = 2002;
 constexpr gid_t kShared = 3000, kUsers = 100;
-
-struct TOwner {
-    uid_t Uid;
-    gid_t Gid;
-    unsigned Mode;
-    bool operator==(const TOwner& o) const { return Uid == o.Uid && Gid == o.Gid && Mode == o.Mode; }
-};
-
-void PrintTo(const TOwner& o, std::ostream* os) { *os << o.Uid << ":" << o.Gid << " " << std::oct << o.Mode; }
+using TOwner = std::tuple<uid_t, gid_t, unsigned>;  // and mode
 
 TOwner OwnerOf(const std::string& path) {
     struct stat st {};
@@ -45,122 +36,86 @@ std::string Attribute(const std::string& path, const char* name) {
     return n < 0 ? "" : v.substr(0, static_cast<size_t>(n));
 }
 
-// The ACL user::rw, user:B:rw, group::r, mask::rw, other::- as the kernel
-// stores it: version 2, then tag, permissions and id of each entry.
-std::string AclLettingBWrite() {
-    std::string acl;
-    const auto put = [&](uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i) acl += static_cast<char>(v >> (8 * i));
-    };
-    put(2, 4);
-    for (const auto& [tag, perm, id] :
-         std::vector<std::array<uint32_t, 3>>{{1, 6, ~0u}, {2, 6, kB}, {4, 4, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}}) {
-        put(tag, 2);
-        put(perm, 2);
-        put(id, 4);
-    }
-    return acl;
-}
-
-// A file "old" of owner, with a user attribute, in a fresh folder anyone
-// may write in.
-std::string OldFile(const TOwner& owner) {
-    std::string dir = "/tmp/gw-keep-XXXXXX";
-    if (!::mkdtemp(dir.data()) || ::chmod(dir.c_str(), 0777) != 0) return "";
-    const std::string path = dir + "/a.png";
-    gwtest::WriteFile(path, "old");
-    if (::chown(path.c_str(), owner.Uid, owner.Gid) != 0 || ::chmod(path.c_str(), owner.Mode) != 0 ||
-        ::setxattr(path.c_str(), "user.note", "kept", 4, 0) != 0)
-        return "";
-    return path;
-}
-
 void Save(const std::string& path, const std::string& bytes) {
     TSafeFileStream s(path);
     s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     s.Commit();
 }
 
+// Makes the calls fail with EPERM in this process, as a file system that
+// refuses them would.
+bool FailCalls(const std::vector<long>& calls) {
+    std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
+    for (const long call : calls) {
+        filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1));
+        filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+    }
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+    const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
+    return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+}
+
 }  // namespace
 
-TEST(SaveKeepsAccess, OwnerGroupModeAttributesAndLinksStayWhoeverSaves) {
+TEST(SaveKeepsAccess, OwnerGroupModeAttributesAndLinksStayWhoeverSavesAndWhateverFails) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to act as other users";
+    // user::rw, user:B:rw, group::r, mask::rw, other::- as the kernel keeps
+    // it: version 2, then each entry's tag, permissions and id.
+    const std::string acl(
+        "\2\0\0\0\1\0\6\0\377\377\377\377\2\0\6\0\322\7\0\0\4\0\4\0\377\377\377\377"
+        "\20\0\6\0\377\377\377\377\40\0\0\0\377\377\377\377",
+        44);
     struct TCase {
         const char* What;
         uid_t Saver;
-        gid_t Group;
+        gid_t Group;  // and kShared
         TOwner Old;
         bool Acl, Link;
+        std::vector<long> Failing;
         unsigned Mode;  // afterwards
     };
     const TCase cases[] = {
-        {"the owner, member of the file's group", kA, kUsers, {kA, kShared, 0640}, false, false, 0640},
-        {"the owner of a file with an ACL", kA, kUsers, {kA, kShared, 0660}, true, false, 0660},
-        {"a member of the file's group", kB, kB, {kA, kShared, 0660}, false, false, 0660},
-        {"the superuser", 0, 0, {gwtest::kNobody, gwtest::kNobody, 0600}, false, false, 0600},
-        {"the superuser, set-id", 0, 0, {kA, kShared, 06755}, false, false, 06755},
-        {"a group member, set-id", kB, kB, {kA, kShared, 06775}, false, false, 0775},
-        {"the owner, through one of two links", kA, kUsers, {kA, kShared, 0640}, false, true, 0640},
+        {"the owner, member of the file's group", kA, kUsers, {kA, kShared, 0640}, false, false, {}, 0640},
+        {"the owner of a file with an ACL", kA, kUsers, {kA, kShared, 0660}, true, false, {}, 0660},
+        {"a member of the file's group", kB, kB, {kA, kShared, 0660}, false, false, {}, 0660},
+        {"the superuser", 0, 0, {gwtest::kNobody, gwtest::kNobody, 0600}, false, false, {}, 0600},
+        {"the superuser, set-id", 0, 0, {kA, kShared, 06755}, false, false, {}, 06755},
+        {"a group member, set-id", kB, kB, {kA, kShared, 06775}, false, false, {}, 0775},
+        {"the owner, through one of two links", kA, kUsers, {kA, kShared, 0640}, false, true, {}, 0640},
+        {"fchmod failing", 0, 0, {kA, kShared, 0640}, false, false, {SYS_fchmod, SYS_fchmodat}, 0640},
+        {"fchown failing", 0, 0, {kA, kShared, 0640}, false, false, {SYS_fchown, SYS_fchownat}, 0640},
+        {"fsetxattr failing", 0, 0, {kA, kShared, 0640}, false, false, {SYS_fsetxattr, SYS_setxattr}, 0640},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        const std::string path = OldFile(c.Old), dir = ExtractFilePath(path), other = dir + "b.png";
-        ASSERT_NE(path, "");
-        const std::string acl = c.Acl ? AclLettingBWrite() : "";
+        // In a folder anyone may write in, with a user attribute.
+        std::string dir = "/tmp/gw-keep-XXXXXX";
+        ASSERT_TRUE(::mkdtemp(dir.data()) && ::chmod(dir.c_str(), 0777) == 0);
+        const std::string path = dir + "/a.png", other = dir + "/b.png";
+        gwtest::WriteFile(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), std::get<0>(c.Old), std::get<1>(c.Old)), 0);
+        ASSERT_EQ(::chmod(path.c_str(), std::get<2>(c.Old)), 0);
+        ASSERT_EQ(::setxattr(path.c_str(), "user.note", "kept", 4, 0), 0);
         ASSERT_TRUE(!c.Acl || ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0);
         ASSERT_TRUE(!c.Link || ::link(path.c_str(), other.c_str()) == 0);
-        EXPECT_EQ(gwtest::RunAs(c.Saver, c.Group, {kShared}, [&](std::string&) { return Save(path, "new"), 0; }), 0);
-        EXPECT_EQ(gwtest::ReadFile(path), "new");
-        EXPECT_EQ(OwnerOf(path), (TOwner{c.Old.Uid, c.Old.Gid, c.Mode}));
+        const int saved = gwtest::RunAs(c.Saver, c.Group, {kShared}, [&](std::string&) {
+            if (!c.Failing.empty() && !FailCalls(c.Failing)) return 124;
+            return gwtest::MessageOf([&] { Save(path, "new"); }).empty() ? 0 : 1;
+        });
+        // A failure may refuse the save, never change who may use the file.
+        EXPECT_TRUE(saved == 0 || (saved == 1 && !c.Failing.empty())) << saved;
+        EXPECT_EQ(gwtest::ReadFile(path), saved == 0 ? "new" : "old");
+        EXPECT_EQ(OwnerOf(path), TOwner(std::get<0>(c.Old), std::get<1>(c.Old), c.Mode));
         EXPECT_EQ(Attribute(path, "user.note"), "kept");
-        EXPECT_EQ(Attribute(path, "system.posix_acl_access"), acl);
-        // B may write by the ACL alone.
+        EXPECT_EQ(Attribute(path, "system.posix_acl_access"), c.Acl ? acl : "");
         const auto mayWrite = [&](std::string&) { return ::access(path.c_str(), W_OK) == 0 ? 0 : 1; };
-        EXPECT_TRUE(!c.Acl || gwtest::RunAs(kB, kB, {}, mayWrite) == 0);
-        EXPECT_TRUE(!c.Link || gwtest::ReadFile(other) == "new");
+        EXPECT_TRUE(!c.Acl || gwtest::RunAs(kB, kB, {}, mayWrite) == 0);  // by the ACL alone
+        EXPECT_TRUE(!c.Link || gwtest::ReadFile(other) == gwtest::ReadFile(path));
         // No temporary file and no backup copy stay.
         EXPECT_EQ(gwtest::ListDir(dir).size(), c.Link ? 2u : 1u);
         gwtest::Run("rm -rf '" + dir + "'");
     }
 }
-
-#ifdef __x86_64__
-TEST(SaveKeepsAccess, AFailingPermissionCallIsNeverASaveWithOtherPermissions) {
-    if (::geteuid() != 0) GTEST_SKIP() << "needs the superuser to save another user's file";
-    const std::vector<std::vector<long>> failing{
-        {SYS_fchmod, SYS_fchmodat}, {SYS_fchown, SYS_fchownat}, {SYS_fsetxattr, SYS_setxattr}};
-    for (const std::vector<long>& calls : failing) {
-        SCOPED_TRACE(calls[0]);
-        const TOwner owner{kA, kShared, 0640};
-        const std::string path = OldFile(owner);
-        ASSERT_NE(path, "");
-        // The superuser saves with these calls failing as they would on a
-        // file system that refuses them.
-        const int saved = gwtest::RunInChild([&](std::string&) {
-            std::vector<sock_filter> filter{BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
-            for (const long call : calls) {
-                filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, static_cast<uint32_t>(call), 0, 1));
-                filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
-            }
-            filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
-            const sock_fprog program{static_cast<unsigned short>(filter.size()), filter.data()};
-            if (::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) != 0 || ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program))
-                return 124;
-            try {
-                Save(path, "new");
-            } catch (const Exception&) {
-                return 1;
-            }
-            return 0;
-        });
-        ASSERT_TRUE(saved == 0 || saved == 1) << saved;
-        EXPECT_EQ(gwtest::ReadFile(path), saved == 0 ? "new" : "old");
-        EXPECT_EQ(OwnerOf(path), owner);
-        EXPECT_EQ(Attribute(path, "user.note"), "kept");
-        gwtest::Run("rm -rf '" + ExtractFilePath(path) + "'");
-    }
-}
-#endif
 
 TEST(SaveKeepsAccess, AKillDuringAWriteInPlaceLeavesTheOldContentWhole) {
     const std::string dir = gwtest::TempDir("inplace"), path = dir + "/a.png", other = dir + "/b.png";
