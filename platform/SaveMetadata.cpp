@@ -93,8 +93,10 @@ bool CarryFileMetadata(int fd, const std::string& oldPath, const struct stat& ol
         if (::fsetxattr(fd, name.c_str(), value.data(), value.size(), 0) != 0) return false;
     }
     // Owner and group are the old ones here: the set-id bits may come along.
-    // Last, as it also sets an ACL's mask from the group bits.
-    return ::fchmod(fd, old.st_mode & 07777) == 0;
+    // Last, as it also sets an ACL's mask from the group bits. The kernel
+    // drops a set-group-id bit silently for a saver outside the group.
+    return ::fchmod(fd, old.st_mode & 07777) == 0 && ::fstat(fd, &now) == 0 &&
+           (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
 void WriteInPlace(int content, const std::string& path, const struct stat& old,
