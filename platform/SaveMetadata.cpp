@@ -105,36 +105,41 @@ void WriteInPlace(int content, const std::string& path, const struct stat& old,
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\"");
     std::string backup;
+    int copy = -1;
     const auto fail = [&](bool removeBackup) {
         const int err = errno;
+        if (copy >= 0) ::close(copy);
         ::close(fd);
         if (removeBackup) ::unlink(backup.c_str());
         errno = err;
         throw EWriteError("Stream write error");
     };
-    int copy = -1;
     for (int attempt = 0; attempt < 100 && copy < 0; ++attempt) {
         backup = backupName();
-        copy = ::open(backup.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        copy = ::open(backup.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (copy < 0 && errno != EEXIST) break;
     }
     if (copy < 0) fail(false);
-    const bool whole = CopyWhole(fd, copy) && ::fsync(copy) == 0;
-    const int err = errno;
-    if (::close(copy) != 0 || !whole) {
-        if (!whole) errno = err;
-        fail(true);
-    }
+    if (!CopyWhole(fd, copy) || ::fsync(copy) != 0) fail(true);
     SyncParentFolder(backup);
     // From here until the new content is synced the backup is the one whole
-    // copy of the old content: a failure leaves it.
-    if (::ftruncate(fd, 0) != 0 || !CopyWhole(content, fd) || ::fsync(fd) != 0) fail(false);
+    // copy of the old content.
+    if (::ftruncate(fd, 0) != 0 || !CopyWhole(content, fd) || ::fsync(fd) != 0) {
+        // A failed save keeps the old file: put the old content back (the
+        // room it took is free again); only if that fails too the backup
+        // stays, the one whole copy.
+        const int err = errno;
+        const bool restored = ::ftruncate(fd, 0) == 0 && CopyWhole(copy, fd) && ::fsync(fd) == 0;
+        errno = err;
+        fail(restored);
+    }
     // A write takes the set-id bits (but the superuser's), as the kernel
     // rules for content from anyone; the owner's own save keeps them.
     struct stat now;
     if (old.st_uid == ::geteuid() && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777) &&
         ::fchmod(fd, old.st_mode & 07777) != 0)
         fail(false);
+    ::close(copy);
     if (::close(fd) != 0) throw EWriteError("Stream write error");
     ::unlink(backup.c_str());
     SyncParentFolder(path);

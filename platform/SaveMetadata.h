@@ -18,8 +18,9 @@ bool CarryFileMetadata(int fd, const std::string& oldPath, const struct stat& ol
 // Puts the bytes of the file under content into the file at path (lstat
 // old) in place: a synced backup copy beside it first (named by
 // backupName, which gives another name at each call), then truncate, write
-// and sync; the backup goes only when the write is done. A failure before the
-// backup is whole leaves the old file untouched; one after it leaves the
-// backup. Raises EFCreateError or EWriteError with errno telling the cause.
+// and sync; the backup goes only when the write is done. A failed write puts
+// the old content back from the backup; the backup stays only where that
+// fails too (or a kill cut it short). Raises EFCreateError or EWriteError
+// with errno telling the cause.
 void WriteInPlace(int content, const std::string& path, const struct stat& old,
                   const std::function<std::string()>& backupName);

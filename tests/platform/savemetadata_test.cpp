@@ -4,11 +4,13 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstddef>
 #include <string>
 #include <tuple>
@@ -147,4 +149,25 @@ TEST(SaveKeepsAccess, AKillDuringAWriteInPlaceLeavesTheOldContentWhole) {
         if (status == 0) break;
     }
     EXPECT_GT(keptByBackup, 0);
+}
+
+TEST(SaveKeepsAccess, AFailedWriteInPlaceKeepsTheOldContent) {
+    const std::string dir = gwtest::TempDir("inplace-full"), path = dir + "/a.png", other = dir + "/b.png";
+    const std::string old(5000, 'o');
+    gwtest::WriteFile(path, old);
+    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);  // written in place for its two names
+    const int saved = gwtest::RunInChild([&](std::string&) {
+        TSafeFileStream s(path);
+        const std::string fresh(9000, 'n');
+        s.WriteBuffer(fresh.data(), static_cast<int64_t>(fresh.size()));
+        // The backup fits, the new content does not: as a disk that fills
+        // up during the write.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{old.size(), old.size()};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 124;
+        return gwtest::MessageOf([&] { s.Commit(); }).empty() ? 0 : 1;
+    });
+    EXPECT_EQ(saved, 1);
+    EXPECT_TRUE(gwtest::ReadFile(path) == old);
+    EXPECT_EQ(gwtest::ListDir(dir).size(), 2u);  // no backup stays
 }
