@@ -201,6 +201,7 @@ struct TDecodeState {
 // Sampling factors of each component of a frame.
 std::vector<std::pair<int, int>> SamplingOf(const jpeg_decompress_struct& cinfo) {
     std::vector<std::pair<int, int>> sampling;
+    sampling.reserve(size_t(std::max(cinfo.num_components, 0)));
     for (int c = 0; c < cinfo.num_components; ++c)
         sampling.emplace_back(cinfo.comp_info[c].h_samp_factor, cinfo.comp_info[c].v_samp_factor);
     return sampling;
