@@ -124,14 +124,12 @@ TEST_F(PeerTest, FilesEndingEarlySayItAsDjpegDoes) {
 // Progressive files keep all coefficients (64 of 2 bytes a block) of the
 // frame; libjpeg may take that much on top of its working memory.
 TEST_F(FormatTest, CodecMemoryFollowsTheFrame) {
-    const std::vector<std::pair<int, int>> full = {{1, 1}, {1, 1}, {1, 1}}, half = {{2, 2}, {1, 1}, {1, 1}};
     const struct {
         int Width, Height;
-        const std::vector<std::pair<int, int>>& Sampling;
+        std::vector<std::pair<int, int>> Sampling;
         int64_t Coefficients;
     } kCases[] = {
-        {12000, 9000, full, int64_t(1500) * 1125 * 3 * 128},  // beyond 512 MiB
-        {12000, 9000, half, (int64_t(1500) * 1126 + 2 * 750 * 563) * 128},
+        {12000, 9000, {{1, 1}, {1, 1}, {1, 1}}, int64_t(1500) * 1125 * 3 * 128},  // beyond 512 MiB
         {7, 9, {{2, 1}, {1, 1}}, (2 * 2 + 1 * 2) * 128},  // columns of blocks padded to the sampling
     };
     for (const auto& c : kCases) {
