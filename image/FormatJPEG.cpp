@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
+#include <utility>
+#include <vector>
 
 extern "C" {
 #include <jerror.h>
@@ -32,8 +35,16 @@ namespace {
 constexpr size_t kBufferSize = 64 * 1024;
 // A forged progressive file can hold an endless series of tiny scans.
 constexpr int kMaxScans = 1000;
-// Working memory of one decode (progressive files keep every coefficient).
-constexpr long kMaxCodecMemory = 512L << 20;
+// Working memory of one decode besides the coefficient buffers that a file
+// of several scans needs: rows, tables and buffers.
+constexpr int64_t kCodecWorkingMemory = int64_t(64) << 20;
+constexpr int64_t kBlockBytes = DCTSIZE2 * sizeof(JCOEF);
+// An arithmetic-coded file may leave out the zeros that end its data, so a
+// flat picture of any size takes a few hundred bytes and no bound on bytes
+// per block holds. Such files are read while the frame needs no more than
+// this (a 4000 x 4000 true-colour picture); a few forged bytes cannot make
+// the reader hold more.
+constexpr int64_t kMaxSparseFrameMemory = int64_t(48) << 20;
 
 [[noreturn]] void JPGError(const std::string& text) { throw EPGJPGFileFormatReaderWriter("JPG: " + text); }
 
@@ -62,6 +73,12 @@ void ErrorExit(j_common_ptr cinfo) {
     const int code = cinfo->err->msg_code;
     ctx->VersionMismatch = code == JERR_BAD_LIB_VERSION || code == JERR_BAD_STRUCT_SIZE;
     cinfo->err->format_message(cinfo, ctx->Message);
+    if (code == JERR_NO_BACKING_STORE && cinfo->is_decompressor) {
+        // The frame needs more than its memory limit: name the picture's size.
+        const auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+        std::snprintf(ctx->Message, sizeof ctx->Message, "%s (%u x %u)", FormatLangStr1(27, "Image").c_str(),
+                      d->image_width, d->image_height);
+    }
     longjmp(ctx->Jump, 1);
 }
 
@@ -137,7 +154,7 @@ void InitSourceManager(TJpegContext* ctx, jpeg_decompress_struct* cinfo, jpeg_so
     src->next_input_byte = nullptr;
     cinfo->src = src;
     cinfo->progress = &ctx->Progress;
-    cinfo->mem->max_memory_to_use = kMaxCodecMemory;
+    cinfo->mem->max_memory_to_use = static_cast<long>(kCodecWorkingMemory);
 }
 
 // ---- destination manager over a TStream --------------------------------------------
@@ -170,32 +187,56 @@ void TermDestination(j_compress_ptr cinfo) {
 J_DCT_METHOD DCTMethod(uint8_t m) { return m == 1 ? JDCT_IFAST : m == 2 ? JDCT_FLOAT : JDCT_ISLOW; }
 
 // ---- reading ------------------------------------------------------------------------
+// Why a read is refused after the header, before anything is allocated.
+enum TRefusal { rfNone, rfSize, rfSubformat, rfEndsEarly, rfSparse };
+
 struct TDecodeState {
     TPixelGraphic* Graphic;
     bool HeaderOnly;
     bool ProgressStarted;
-    int BadSize;        // 1 when the picture is too large, 2 for an unsupported subformat
+    TRefusal Refusal;
     int64_t Available;  // bytes the stream holds from the start of the file
 };
 
-// The fewest bytes the scans can take: the first scan that covers a
-// component codes each of its 8 x 8 blocks in at least one bit. A frame
-// header may claim far more than the file holds; this is checked before
-// the picture (or the codec's coefficient buffers) is allocated.
-int64_t LeastScanBytes(const jpeg_decompress_struct& cinfo) {
+// Sampling factors of each component of a frame.
+std::vector<std::pair<int, int>> SamplingOf(const jpeg_decompress_struct& cinfo) {
+    std::vector<std::pair<int, int>> sampling;
+    sampling.reserve(size_t(std::max(cinfo.num_components, 0)));
+    for (int c = 0; c < cinfo.num_components; ++c)
+        sampling.emplace_back(cinfo.comp_info[c].h_samp_factor, cinfo.comp_info[c].v_samp_factor);
+    return sampling;
+}
+
+// Blocks of 8 x 8 of every component; with padded, each component's rows
+// and columns of blocks rounded up to its sampling factors, as the codec
+// keeps them in its coefficient buffers.
+int64_t BlockCount(int64_t width, int64_t height, const std::vector<std::pair<int, int>>& sampling, bool padded) {
     int maxH = 1, maxV = 1;
-    for (int c = 0; c < cinfo.num_components; ++c) {
-        maxH = std::max(maxH, cinfo.comp_info[c].h_samp_factor);
-        maxV = std::max(maxV, cinfo.comp_info[c].v_samp_factor);
+    for (const auto& [h, v] : sampling) {
+        maxH = std::max(maxH, h);
+        maxV = std::max(maxV, v);
     }
+    const auto roundUp = [](int64_t n, int64_t m) { return (n + m - 1) / m * m; };
     int64_t blocks = 0;
-    for (int c = 0; c < cinfo.num_components; ++c) {
-        const jpeg_component_info& comp = cinfo.comp_info[c];
-        const int64_t w = (int64_t(cinfo.image_width) * comp.h_samp_factor + maxH - 1) / maxH;
-        const int64_t h = (int64_t(cinfo.image_height) * comp.v_samp_factor + maxV - 1) / maxV;
-        blocks += ((w + 7) / 8) * ((h + 7) / 8);
+    for (const auto& [h, v] : sampling) {
+        int64_t across = (width * h + int64_t(maxH) * DCTSIZE - 1) / (int64_t(maxH) * DCTSIZE);
+        int64_t down = (height * v + int64_t(maxV) * DCTSIZE - 1) / (int64_t(maxV) * DCTSIZE);
+        if (padded) {
+            across = roundUp(across, std::max(h, 1));
+            down = roundUp(down, std::max(v, 1));
+        }
+        blocks += across * down;
     }
-    return (blocks + 7) / 8;
+    return blocks;
+}
+
+// The fewest bytes the scans can take with Huffman coding: the first scan
+// that covers a component codes each of its 8 x 8 blocks in at least one
+// bit. A frame header may claim far more than the file holds; this is
+// checked before the picture (or the codec's coefficient buffers) is
+// allocated.
+int64_t LeastScanBytes(const jpeg_decompress_struct& cinfo) {
+    return (BlockCount(cinfo.image_width, cinfo.image_height, SamplingOf(cinfo), false) + 7) / 8;
 }
 
 // Codec steps of a read; false when libjpeg bailed out. Only plain data
@@ -215,17 +256,26 @@ bool DecodeSteps(TJpegContext* ctx, jpeg_decompress_struct* cinfo, jpeg_source_m
     cinfo->dither_mode = JDITHER_NONE;
     cinfo->two_pass_quantize = FALSE;
     if (comps != 1 && comps != 3) {
-        st->BadSize = 2;
+        st->Refusal = rfSubformat;
         return true;
     }
-    if (!PictureSizeAcceptable(cinfo->image_width, cinfo->image_height, comps == 1 ? 8 : 24) ||
-        LeastScanBytes(*cinfo) > st->Available) {
-        st->BadSize = 1;
+    if (!PictureSizeAcceptable(cinfo->image_width, cinfo->image_height, comps == 1 ? 8 : 24)) {
+        st->Refusal = rfSize;
         return true;
     }
+    const int64_t codecMemory = JpegCodecMemoryLimit(cinfo->image_width, cinfo->image_height, SamplingOf(*cinfo),
+                                                     jpeg_has_multiple_scans(cinfo) != 0);
+    // The picture and the codec's coefficient buffers.
+    const int64_t frameMemory =
+        RowSizeOf(comps == 1 ? 8 : 24, cinfo->image_width) * cinfo->image_height + codecMemory - kCodecWorkingMemory;
+    if (LeastScanBytes(*cinfo) > st->Available && (!cinfo->arith_code || frameMemory > kMaxSparseFrameMemory)) {
+        st->Refusal = cinfo->arith_code ? rfSparse : rfEndsEarly;
+        return true;
+    }
+    cinfo->mem->max_memory_to_use = static_cast<long>(codecMemory);
     jpeg_start_decompress(cinfo);
     if (cinfo->output_components != 1 && cinfo->output_components != 3) {
-        st->BadSize = 2;
+        st->Refusal = rfSubformat;
         return true;
     }
     const bool grey = cinfo->output_components == 1;
@@ -261,6 +311,26 @@ void FillInfo(const jpeg_decompress_struct& cinfo, TPictureInfo& info) {
     if (cinfo.saw_JFIF_marker) info.SubFormat = "JFIF, " + info.SubFormat;
 }
 
+// The refusal's message. A file too short for its frame ends early, and
+// says so as a file cut anywhere else does (libjpeg's own text).
+void RaiseRefusal(jpeg_decompress_struct& cinfo, const TDecodeState& st) {
+    switch (st.Refusal) {
+        case rfNone: return;
+        case rfSize: JPGError(FormatLangStr1(27, "Image"));
+        case rfSubformat: JPGError(GetLangStr(30));
+        case rfEndsEarly: {
+            char text[JMSG_LENGTH_MAX];
+            cinfo.err->msg_code = JWRN_JPEG_EOF;
+            cinfo.err->format_message(reinterpret_cast<j_common_ptr>(&cinfo), text);
+            JPGError(text);
+        }
+        case rfSparse:
+            JPGError("Arithmetic-coded picture of " + std::to_string(cinfo.image_width) + " x " +
+                     std::to_string(cinfo.image_height) + " in only " + std::to_string(st.Available) +
+                     " bytes is not read");
+    }
+}
+
 // Runs the codec steps of a read (into graphic, or only the header into
 // info) and turns a bail-out into the library's exception. The codec record
 // is destroyed and the progress end fired on every path.
@@ -273,7 +343,7 @@ void Decode(TStream& stream, TPixelGraphic* graphic, TPGWarningAction mode, TPic
     cinfo.err = &ctx->Err;
     cinfo.client_data = ctx.get();
     jpeg_source_mgr src;
-    TDecodeState st{graphic, info != nullptr, false, 0, stream.Remaining()};
+    TDecodeState st{graphic, info != nullptr, false, rfNone, stream.Remaining()};
     // The codec record goes and the progress end runs after the work, failed
     // or not; what failed is raised after both.
     std::exception_ptr failure;
@@ -281,8 +351,7 @@ void Decode(TStream& stream, TPixelGraphic* graphic, TPGWarningAction mode, TPic
         if (!DecodeSteps(ctx.get(), &cinfo, &src, &st)) {
             RaiseBailOut(*ctx);
         }
-        if (st.BadSize == 1) JPGError(FormatLangStr1(27, "Image"));
-        if (st.BadSize == 2) JPGError(GetLangStr(30));
+        RaiseRefusal(cinfo, st);
         if (info) {
             FillInfo(cinfo, *info);
         } else if (src.bytes_in_buffer > 0) {
@@ -422,6 +491,11 @@ public:
 };
 
 }  // namespace
+
+int64_t JpegCodecMemoryLimit(int64_t width, int64_t height, const std::vector<std::pair<int, int>>& sampling,
+                             bool multiScan) {
+    return kCodecWorkingMemory + (multiScan ? BlockCount(width, height, sampling, true) * kBlockBytes : 0);
+}
 
 void RegisterJPEGFileFormats() {
     RegisterFileFormatReader(std::make_unique<TJPGFileFormatReader>());

@@ -1,6 +1,6 @@
 // TIFF files: read from single-plane strips, uncompressed or PackBits, in
-// both byte orders (bilevel, grey, palette, RGB, RGB with an extra sample,
-// CMYK); written as one image with a fixed set of tags.
+// both byte orders and both bit orders (bilevel, grey, palette, RGB, RGB
+// with an extra sample, CMYK); written as one image with a fixed set of tags.
 //
 // A file is "II" (little-endian) or "MM" (big-endian), the number 42 and the
 // offset of the first directory. A directory is a 16-bit entry count, the
@@ -26,6 +26,7 @@ enum TTiffTag : uint16_t {
     tagBitsPerSample = 258,
     tagCompression = 259,
     tagPhotometric = 262,
+    tagFillOrder = 266,
     tagStripOffsets = 273,
     tagSamplesPerPixel = 277,
     tagRowsPerStrip = 278,
@@ -118,6 +119,7 @@ struct TDirectory {
     uint32_t Photometric = 0;
     uint32_t SamplesPerPixel = 1;
     uint32_t PlanarConfiguration = 1;
+    bool BitsReversed = false;  // FillOrder 2: the bits of each byte lowest first
     uint64_t RowsPerStrip = 0;  // 1 .. Length once parsed
     std::vector<uint32_t> BitsPerSample;
     std::vector<uint32_t> StripOffsets;
@@ -227,6 +229,7 @@ TDirectory ParseTiff(TTiffSource& src, int index) {
     d.Compression = Scalar(src, d, tagCompression, cmpNone);
     d.Photometric = Scalar(src, d, tagPhotometric, 0);
     d.SamplesPerPixel = Scalar(src, d, tagSamplesPerPixel, 1);
+    d.BitsReversed = Scalar(src, d, tagFillOrder, 1) == 2;
     d.RowsPerStrip = Scalar(src, d, tagRowsPerStrip, 0);
     if (d.SamplesPerPixel != 1 && d.SamplesPerPixel != 3 && d.SamplesPerPixel != 4) InvalidSamplesPerPixel();
     if (const TEntry* bits = d.Find(tagBitsPerSample)) {
@@ -309,10 +312,22 @@ void CheckStripData(const TTiffSource& src, const TDirectory& d) {
     }
 }
 
+// Strips of FillOrder 2 hold the bits of each byte lowest first. libtiff
+// and the programs on it reverse every byte of a strip as it is read, before
+// any decompression and whatever the depth; so does the reader.
+void ReverseBits(uint8_t* p, int64_t count) {
+    for (int64_t i = 0; i < count; ++i) {
+        auto b = uint32_t(p[i]);
+        b = (b & 0xF0) >> 4 | (b & 0x0F) << 4;
+        b = (b & 0xCC) >> 2 | (b & 0x33) << 2;
+        p[i] = uint8_t((b & 0xAA) >> 1 | (b & 0x55) << 1);
+    }
+}
+
 // PackBits data read through a window over the stream.
 class TPackBitsReader {
 public:
-    explicit TPackBitsReader(TTiffSource& src) : FSource(src) {}
+    TPackBitsReader(TTiffSource& src, bool bitsReversed) : FSource(src), FBitsReversed(bitsReversed) {}
 
     void Seek(int64_t offset) { FPos = offset; }
 
@@ -340,6 +355,7 @@ private:
             FWindowStart = FPos;
             FWindowSize = FSource.ReadSome(FPos, FWindow, kPackBitsWindow);
             if (FWindowSize <= 0) UnexpectedEnd();
+            if (FBitsReversed) ReverseBits(FWindow, FWindowSize);
         }
     }
     uint8_t Next() {
@@ -361,6 +377,7 @@ private:
     }
 
     TTiffSource& FSource;
+    bool FBitsReversed;
     uint8_t FWindow[kPackBitsWindow];
     int64_t FWindowStart = 0;
     int64_t FWindowSize = 0;
@@ -477,7 +494,7 @@ private:
                 : 1;
         // NOLINTEND(clang-analyzer-core.DivideZero)
         std::vector<uint8_t> buffer(size_t(rowBytes * blockRows));
-        TPackBitsReader packBits(src);
+        TPackBitsReader packBits(src, d.BitsReversed);
         int64_t position = 0;
         const uint8_t* next = nullptr;  // next row of the block
         int64_t left = 0;               // rows of the block not yet stored
@@ -492,6 +509,7 @@ private:
                     const int64_t inStrip = int64_t(d.RowsPerStrip - uint64_t(y) % d.RowsPerStrip);
                     left = std::min({blockRows, inStrip, int64_t(g.GetHeight()) - y});
                     src.ReadAt(position, buffer.data(), left * rowBytes);
+                    if (d.BitsReversed) ReverseBits(buffer.data(), left * rowBytes);
                     position += left * rowBytes;
                     next = buffer.data();
                 }

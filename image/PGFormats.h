@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "image/PGraphic.h"
@@ -342,4 +343,10 @@ void RegisterTIFFFileFormats();  // tif, tiff
 // another version makes its reader and writer raise "Invalid library
 // version".
 void CheckJPEGLibrary();
+// Memory the JPEG reader lets libjpeg take for a frame of width x height
+// whose components have the given sampling factors (horizontal, vertical):
+// room for rows and tables, plus every coefficient when the file has
+// several scans (progressive files), which libjpeg keeps for the whole frame.
+int64_t JpegCodecMemoryLimit(int64_t width, int64_t height, const std::vector<std::pair<int, int>>& sampling,
+                             bool multiScan);
 void CheckPNGLibrary();

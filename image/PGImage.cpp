@@ -4,6 +4,7 @@
 #include <QMenu>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -236,7 +237,7 @@ TPGImage::TPGImage(QWidget* parent) : QWidget(parent) {
 }
 
 TPGImage::~TPGImage() {
-    StopThread(true);
+    StopThread();
     FThread.reset();
     DropPicture();
     FPaintPixelGraphic.reset();
@@ -253,14 +254,16 @@ TPGImage::~TPGImage() {
 // ---- the picture -------------------------------------------------------------------
 
 TPixelGraphic* TPGImage::GetPixelGraphic() {
-    StopThread(false);
+    // The caller may change the picture or hold it while events run: a copy
+    // built from it before now must never replace it later.
+    StopThread();
     return FPixelGraphic.get();
 }
 
 void TPGImage::SetPixelGraphic(TPixelGraphic* graphic) {
     if (graphic && graphic == FPixelGraphic.get()) {
         // Handing the control its own picture again must not free it.
-        StopThread(true);
+        StopThread();
         DropDisplayCopy();
         ConnectPicture(graphic);
         PixelGraphicChanged();
@@ -294,7 +297,7 @@ void TPGImage::AttachPixelGraphic(TPixelGraphic* graphic) {
 }
 
 void TPGImage::ReleasePicture() {
-    StopThread(true);
+    StopThread();
     DropPicture();
     DropDisplayCopy();
 }
@@ -352,9 +355,16 @@ void TPGImage::LoadFromFile(const std::string& fileName) {
 
 void TPGImage::SaveToFile(const std::string& fileName) {
     if (!FPixelGraphic) throw EPGEmpty(FormatLangStr1(16, "PixelGraphic"));
-    // Saving classifies the palette: the worker must not be reading it.
+    // Saving classifies the palette, and the progress handlers may run the
+    // event loop: no build may read or replace the picture until the save
+    // is done; a paint meanwhile shows the frame and clocks.
     TPixelGraphic* g = GetPixelGraphic();
     g->SetSaveColorResWarningAction(FSaveColorResWarningAction);
+    ++FSaving;
+    const auto saved = qScopeGuard([this] {
+        --FSaving;
+        Invalidate();  // a build held back starts at the next paint
+    });
     g->SaveToFile(fileName);
     FFileName = fileName;
 }
@@ -364,7 +374,7 @@ void TPGImage::SetFileName(const std::string& value) {
 }
 
 void TPGImage::PixelGraphicChanged() {
-    StopThread(true);
+    StopThread();
     FGraphicWidth = FPixelGraphic ? FPixelGraphic->GetWidth() : 0;
     FGraphicHeight = FPixelGraphic ? FPixelGraphic->GetHeight() : 0;
     const TSize size = AutoSizeNow();
@@ -396,20 +406,29 @@ QSize TPGImage::minimumSizeHint() const {
 
 // ---- worker and display copy ---------------------------------------------------------
 
-void TPGImage::StopThread(bool dropResults) {
+void TPGImage::StopThread() {
     if (FThread) {
         FThread->Terminate();
         FThread->WaitFor();
     }
     // A result posted just before the stop is still on its way: with a new
-    // number it is freed unread when it arrives.
-    if (dropResults) ++FGeneration;
+    // number it is freed unread when it arrives. The copy it would have
+    // brought is built again at the next paint (also over a kept old copy).
+    ++FGeneration;
+    if (FCopyAwaited) FPaintStale = true;
+    FCopyAwaited = false;
+}
+
+bool TPGImage::Threaded() const {
+    // An attached picture is changed by its owner whenever the owner likes,
+    // with no word before: only this thread may read it.
+    return FUseThread && !FAttached;
 }
 
 bool TPGImage::IsBuilding() const { return FThread && FThread->isRunning(); }
 
 void TPGImage::DropDisplayCopy() {
-    if (FKeepOldPaintPixelGraphic && FUseThread) FPaintStale = true;
+    if (FKeepOldPaintPixelGraphic && Threaded()) FPaintStale = true;
     else FPaintPixelGraphic.reset();
 }
 
@@ -449,22 +468,23 @@ bool TPGImage::CreatePaintPixelGraphic() {
     q.Palette8BitSys24BitGraphic = FPalette8BitSys24BitGraphic;
     const TDisplayCopyNeed n = DisplayCopyNeed(q);
     FPaintStale = n.PaintStale;
-    const bool keepOld = FKeepOldPaintPixelGraphic && FUseThread;
+    const bool threaded = Threaded();
+    const bool keepOld = FKeepOldPaintPixelGraphic && threaded;
     if (((FPaintStale && !keepOld) || !n.Need) && FPaintPixelGraphic) {
-        StopThread(true);
+        StopThread();
         FPaintPixelGraphic.reset();
     }
-    if (!(n.Need && (FPaintStale || (!FPaintPixelGraphic && FThread->Terminated())))) return n.Need;
+    if (FSaving > 0 || !(n.Need && (FPaintStale || (!FPaintPixelGraphic && FThread->Terminated())))) return n.Need;
 
-    StopThread(false);
+    StopThread();
     if (!keepOld) FPaintPixelGraphic.reset();
     FProgressStage = 1;
     FStageCount = 1;
     FProgressPercent = 0;
     FThread.reset();
-    FThread = std::make_unique<TCreatePaintPGThread>(true, !FUseThread);
-    const uint64_t generation = ++FGeneration;
-    if (FUseThread) FThread->PostMessages = true;
+    FThread = std::make_unique<TCreatePaintPGThread>(true, !threaded);
+    const uint64_t generation = FGeneration;
+    if (threaded) FThread->PostMessages = true;
     else FThread->ResultMethod = [this](std::unique_ptr<TPixelGraphic> g) { ReceiveDisplayCopy(std::move(g)); };
     try {
         const TDisplayCopyPlan plan = PlanDisplayCopy(q, n.Resized);
@@ -479,7 +499,8 @@ bool TPGImage::CreatePaintPixelGraphic() {
         FThread->Prepare(this, generation, FPixelGraphic.get(), plan, options);
         FBuiltSize = plan.Size;
         FPaintStale = false;
-        if (FUseThread) FThread->Resume();
+        FCopyAwaited = threaded;
+        if (threaded) FThread->Resume();
         else FThread->DoTheWork();
     } catch (...) {
         // The frame and clocks stay until the next rebuild.
@@ -499,6 +520,7 @@ bool TPGImage::event(QEvent* event) {
             // The worker posts as its last step; let it end before the
             // picture it read may be freed.
             FThread->WaitFor();
+            FCopyAwaited = false;
             ReceiveDisplayCopy(std::move(result->Graphic));
         }
         return true;
@@ -1047,7 +1069,7 @@ void TPGImage::SetTiling(TTiling value) {
 
 void TPGImage::SetUseThread(bool value) {
     if (!ChangeField(FUseThread, value)) return;
-    StopThread(true);
+    StopThread();
     FPaintStale = true;
     Invalidate();
 }

@@ -82,7 +82,9 @@ public:
     ~TPGImage() override;
 
     // ---- the picture ------------------------------------------------------
-    // Stops the worker, then the picture (still owned by the control).
+    // Stops the worker, then the picture (still owned by the control). No
+    // copy built before the call ever replaces it. A paint may start a new
+    // build: after running the event loop, ask again before using it.
     TPixelGraphic* GetPixelGraphic();
     // Takes ownership (nullptr empties the control) and frees the previous
     // picture.
@@ -91,7 +93,7 @@ public:
     // Shows a picture that someone else owns (a renderer's preview): the
     // control follows its changes and never frees it. The owner keeps it
     // alive while it is attached (until another picture is set or the
-    // control is destroyed).
+    // control is destroyed). Its display copy is built on this thread.
     void AttachPixelGraphic(TPixelGraphic* graphic);
     bool IsPixelGraphicAttached() const { return FAttached; }
     TPixelGraphic* GetPaintPixelGraphic() const { return FPaintPixelGraphic.get(); }
@@ -101,7 +103,8 @@ public:
     // failure the control is left empty with an empty FileName and the
     // failure propagates.
     void LoadFromFile(const std::string& fileName);
-    // EPGEmpty without a picture.
+    // EPGEmpty without a picture. The control keeps the picture it saves,
+    // whatever the progress handlers let run meanwhile.
     virtual void SaveToFile(const std::string& fileName);
     const std::string& GetFileName() const { return FFileName; }
     void SetFileName(const std::string& value);
@@ -313,9 +316,11 @@ private:
     void ReleasePicture();
     // Lets go of the picture: frees it only when the control owns it.
     void DropPicture();
-    // Terminates and waits for the worker. With dropResults its posted,
-    // not yet received results are void too.
-    void StopThread(bool dropResults);
+    // Terminates and waits for the worker; what it posted and this control
+    // has not yet received is void.
+    void StopThread();
+    // Whether the display copy is built on the worker thread.
+    bool Threaded() const;
     void DropDisplayCopy();
     void ReceiveDisplayCopy(std::unique_ptr<TPixelGraphic> g);
     void ReplacePicture(std::unique_ptr<TPixelGraphic> g);
@@ -357,6 +362,8 @@ private:
     // Number of the build whose results are awaited; a posted result or
     // progress of any other number is stale and freed unread.
     uint64_t FGeneration = 0;
+    bool FCopyAwaited = false;  // a worker build's copy is yet to arrive
+    int FSaving = 0;            // SaveToFile is under way: no build starts
     bool FPaintStale = false;
     TSize FBuiltSize;
     int FProgressStage = 1;

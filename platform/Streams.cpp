@@ -13,6 +13,7 @@
 #include <random>
 
 #include "platform/Leftovers.h"
+#include "platform/SaveMetadata.h"
 
 int64_t TStream::GetSize() {
     int64_t pos = Seek(0, soCurrent);
@@ -251,7 +252,10 @@ static std::string TempBase(const std::string& base) {
 
 // A save's temporary file: "." + the target's name + "." + the owner tag +
 // "." + twelve random characters + ".tmp", beside the target. The owner of
-// such a name, or "" for other names.
+// such a name, or "" for other names. The backup copy of a write in place
+// (the target's name + "." + twelve random characters + ".bak") is no such
+// name and is never cleaned away: left behind, it may be the one whole copy
+// of the old content, and whether that write finished cannot be told.
 static std::string SaveLeftoverOwner(const std::string& base, const std::string& name) {
     const std::string prefix = "." + TempBase(base) + ".", suffix = ".tmp";
     if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
@@ -414,7 +418,20 @@ int RenameNoReplace(const char* from, const char* to) {
 bool TSafeFileStream::CommitAs(const std::string& target, bool replace) {
     if (FCommitted) return true;
     if (FFd >= 0) {
-        (void)::fchmod(FFd, static_cast<mode_t>(FMode));
+        // The file replaced keeps who may use it; a new one gets FMode.
+        struct stat old;
+        const bool replacing = replace && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+        if (replacing && !CarryFileMetadata(FFd, target, old)) {
+            const std::string folder = ExtractFilePath(target), base = TempBase(ExtractFileName(target));
+            WriteInPlace(FFd, target, old, [&] { return folder + base + "." + RandomSuffix() + ".bak"; });
+            ::unlink(FPath.c_str());
+            ::close(FFd);
+            FFd = -1;
+            FCommitted = true;
+            FTarget = target;
+            return true;
+        }
+        if (!replacing && ::fchmod(FFd, static_cast<mode_t>(FMode)) != 0) throw EWriteError("Stream write error");
         Sync();
         // Closing reports write errors some file systems keep until then; a
         // second descriptor keeps the owner's lock until the rename.

@@ -186,7 +186,10 @@ protected:
 // Writes a new file next to the target; Commit() makes it the target in one
 // rename. Destroying it uncommitted removes the temporary file and leaves the
 // target untouched. A target that is a link stands for the file it names.
-// Every save takes the checks of CheckedSaveTarget before any work.
+// The file replaced keeps its owner, group, mode, extended attributes and
+// hard links: where the new file cannot carry them, Commit() writes into the
+// old file after a backup copy instead (platform/SaveMetadata.h). Every save
+// takes the checks of CheckedSaveTarget before any work.
 class TSafeFileStream : public TFileStream {
 public:
     explicit TSafeFileStream(const std::string& target);
@@ -202,7 +205,8 @@ public:
 private:
     std::string FTarget;
     bool FCommitted = false;
-    // The mode the file gets at the commit (the old file's, or a new file's).
+    // The mode a file new under its name gets at the commit (the target's
+    // when the save began, or a new file's); a file replaced keeps its own.
     unsigned FMode = 0644;
     // Keeps the owner's lock on the temporary file from its close to its
     // rename.

@@ -78,6 +78,67 @@ TEST_F(PeerTest, ImageMagickReadsWhatWeWrite) {
     }
 }
 
+// Arithmetic coding may leave out the zeros that end its data: a flat
+// picture of any size takes a few hundred bytes, far below a bit a block.
+TEST_F(PeerTest, ArithmeticCodedFilesDecodeLikeDjpeg) {
+    GW_NEED_TOOL("jpegtran", "libjpeg-turbo-progs");
+    WritePPM(Dir + "/src.ppm", Pattern(64, 48));
+    const char* const kMade[][3] = {{"-size 620x300 xc:#3366AA -quality 90", "", "splash.jpg"},
+                                    {"-size 1000x700 xc:#808080 -colorspace Gray", "", "grey.jpg"},
+                                    {"src.ppm", "-progressive", "pattern.jpg"}};
+    for (const auto& m : kMade) {
+        const std::string name = m[2], path = Dir + "/arith-" + name;
+        ASSERT_EQ(gwtest::Run("cd '" + Dir + "' && convert " + m[0] + " " + name + " && jpegtran -arithmetic " + m[1] +
+                              " -outfile '" + path + "' " + name),
+                  0);
+        ASSERT_EQ(gwtest::Run("djpeg -outfile '" + path + ".pnm' '" + path + "'"), 0);
+        EXPECT_EQ(Difference(LoadFile(path), PeerDecode(path + ".pnm")), 0) << name;
+    }
+    // A frame that would take more than such a flat picture is not read
+    // from so few bytes, whatever the warning mode lets pass.
+    std::string forged = gwtest::ReadFile(Dir + "/arith-splash.jpg");
+    ASSERT_LT(forged.size(), 300u);
+    forged.replace(forged.find("\xFF\xC9") + 5, 4, "\x46\x50\x46\x50");
+    for (TPGWarningAction mode : {pgwaIgnore, pgwaOKBox, pgwaOKCancelBox, pgwaRaise})
+        EXPECT_EQ(LoadError(forged, "jpg", mode), "JPG: Arithmetic-coded picture of 18000 x 18000 in only " +
+                                                      std::to_string(forged.size()) + " bytes is not read")
+            << mode;
+}
+
+// A file cut anywhere, right after its header too, says what djpeg says.
+TEST_F(PeerTest, FilesEndingEarlySayItAsDjpegDoes) {
+    GW_NEED_TOOL("djpeg", "libjpeg-turbo-progs");
+    WritePPM(Dir + "/src.ppm", Pattern(320, 240));
+    const std::string bytes = gwtest::ReadFile(Make(Dir + "/src.ppm", "-quality 90", "photo.jpg"));
+    const size_t scan = bytes.find("\xFF\xDA");
+    const size_t scanHeader = 2 + (uint8_t(bytes[scan + 2]) << 8 | uint8_t(bytes[scan + 3]));
+    for (size_t size : {scan + scanHeader, scan + scanHeader + 100, (scan + bytes.size()) / 2}) {
+        const std::string cut = bytes.substr(0, size), path = Dir + "/cut.jpg";
+        gwtest::WriteFile(path, cut);
+        ASSERT_EQ(gwtest::Run("djpeg -outfile /dev/null '" + path + "' 2>'" + path + ".txt'"), 2);  // warned
+        const std::string said = gwtest::ReadFile(path + ".txt");
+        EXPECT_EQ(LoadError(cut, "jpg"), "JPG: " + said.substr(0, said.find('\n'))) << size;
+    }
+}
+
+// Progressive files keep all coefficients (64 of 2 bytes a block) of the
+// frame; libjpeg may take that much on top of its working memory.
+TEST_F(FormatTest, CodecMemoryFollowsTheFrame) {
+    const struct {
+        int Width, Height;
+        std::vector<std::pair<int, int>> Sampling;
+        int64_t Coefficients;
+    } kCases[] = {
+        {12000, 9000, {{1, 1}, {1, 1}, {1, 1}}, int64_t(1500) * 1125 * 3 * 128},  // beyond 512 MiB
+        {7, 9, {{2, 1}, {1, 1}}, (2 * 2 + 1 * 2) * 128},  // columns of blocks padded to the sampling
+    };
+    for (const auto& c : kCases) {
+        const int64_t rows = JpegCodecMemoryLimit(c.Width, c.Height, c.Sampling, false);
+        EXPECT_EQ(JpegCodecMemoryLimit(c.Width, c.Height, c.Sampling, true) - rows, c.Coefficients) << c.Width;
+        EXPECT_LE(rows, int64_t(64) << 20);
+    }
+}
+
 TEST_F(FormatTest, QualityCanBeGivenPerSave) {
     TPixelGraphic g;
     ToGraphic(Pattern(80, 60), g);
@@ -173,7 +234,7 @@ TEST_F(FormatTest, BrokenFilesAndFailingStreams) {
     ASSERT_LT(forged.size(), 1000u);
     forged.replace(forged.find("\xFF\xC0") + 5, 4, "\x46\x50\x46\x50");
     for (TPGWarningAction mode : {pgwaIgnore, pgwaOKBox, pgwaOKCancelBox, pgwaRaise})
-        EXPECT_EQ(LoadError(forged, "jpg", mode), "JPG: Invalid size of Image") << mode;
+        EXPECT_EQ(LoadError(forged, "jpg", mode), "JPG: Premature end of JPEG file") << mode;
     // A flat picture, its coefficients in runs of empty blocks, still loads.
     TPixelGraphic flat;
     flat.SetSize(1024, 1024, 2);

@@ -81,6 +81,16 @@ protected:
     void WaitForWorker() {
         while (Img->IsBuilding()) QThread::msleep(1);
     }
+    // A reduce-on-load build of a 40 x 30 picture, finished and posted but
+    // not yet received.
+    void PostReducedCopy() {
+        Img->SetReduceOnLoad(true);
+        Img->SetStretch(sAlways);
+        Img->SetStretchMode(smPrecise);
+        Img->SetPixelGraphic(Gradient(40, 30));
+        ASSERT_TRUE(Img->CreatePaintPixelGraphic());
+        WaitForWorker();
+    }
     std::unique_ptr<TPGImage> Img;
 };
 
@@ -360,12 +370,7 @@ TEST_F(PGImageTest, EightBitScreenAndReduceOnLoad) {
 TEST_F(PGImageTest, AStaleResultIsDroppedUnread) {
     // A result posted just before its build is stopped must not replace the
     // picture that came after it.
-    Img->SetReduceOnLoad(true);
-    Img->SetStretch(sAlways);
-    Img->SetStretchMode(smPrecise);
-    Img->SetPixelGraphic(Gradient(40, 30));
-    ASSERT_TRUE(Img->CreatePaintPixelGraphic());
-    WaitForWorker();  // finished and posted, not yet received
+    ASSERT_NO_FATAL_FAILURE(PostReducedCopy());
     TPixelGraphic* next = new TPixelGraphic;
     next->SetSize(7, 5, 3);
     Img->SetPixelGraphic(next);
@@ -380,6 +385,54 @@ TEST_F(PGImageTest, AStaleResultIsDroppedUnread) {
     Img->SetPixelGraphic(Gradient(40, 30));
     QCoreApplication::sendPostedEvents(Img.get(), TPaintResultEvent::EventType);
     EXPECT_EQ(Img->GetPaintPixelGraphic(), nullptr);
+}
+
+TEST_F(PGImageTest, APictureInUseIsNeverReplacedByABuild) {
+    // With reduce-on-load a delivered copy replaces the picture. One built
+    // before the picture was handed out, or while the control saves it, must
+    // not: the caller keeps its picture and its edit.
+    const std::string file = gwtest::TempDir("pgimage") + "/inuse.png";
+    for (const bool save : {false, true}) {
+        SCOPED_TRACE(save ? "SaveToFile" : "GetPixelGraphic");
+        Img = std::make_unique<TPGImage>();
+        ASSERT_NO_FATAL_FAILURE(PostReducedCopy());
+        TPixelGraphic* held = Img->GetPixelGraphic();
+        held->SetPixel(0, 0, kRed);
+        if (!save) {
+            QCoreApplication::sendPostedEvents();
+        } else {
+            // A progress handler that runs the event loop, a paint included.
+            Img->OnPixelGraphicProgress = [&](TPixelGraphic*, int, int, bool&) {
+                QCoreApplication::sendPostedEvents();
+                Img->CreatePaintPixelGraphic();
+                WaitForWorker();
+                QCoreApplication::sendPostedEvents();
+            };
+            Img->SaveToFile(file);
+        }
+        EXPECT_EQ(Img->GetPixelGraphic(), held);
+        EXPECT_EQ(held->GetPixel(0, 0), uint32_t(kRed));
+        if (save) {
+            TPixelGraphic back;
+            back.LoadFromFile(file);
+            EXPECT_EQ(back.ToQImage(), held->ToQImage());
+        }
+    }
+}
+
+TEST_F(PGImageTest, AnAttachedPictureIsNeverReadByTheWorker) {
+    // Its owner may change it at any moment, here to a size that frees the
+    // pixels a worker would be reading: its copy is built at once instead.
+    auto owned = Gradient(1000, 1000);
+    Img->SetStretch(sAlways);
+    Img->SetStretchMode(smPrecise);
+    Img->AttachPixelGraphic(owned.get());
+    ASSERT_TRUE(Img->CreatePaintPixelGraphic());
+    EXPECT_FALSE(Img->IsBuilding());
+    owned->SetSize(1000, 999, 3);
+    const TPixelGraphic* copy = Img->GetPaintPixelGraphic();
+    EXPECT_TRUE(copy && copy->GetWidth() == 96);
+    Img.reset();  // before the picture it shows
 }
 
 TEST_F(PGImageTest, DestroyedWhileBuilding) {

@@ -96,6 +96,16 @@ std::string JpegClaiming(int width, int height, bool progressive) {
     return j;
 }
 
+// A grey arithmetic-coded file written by hand: its scan is a few bytes
+// that the decoder pads with zeros, as the coding allows.
+std::string ArithmeticJpegClaiming(int width, int height) {
+    std::string j("\xFF\xD8\xFF\xDB\x00\x43\x00", 7);
+    j += std::string(64, '\x01');
+    j += std::string("\xFF\xC9\x00\x0B\x08\0\0\0\0\x01\x01\x11\x00", 13);
+    PutBE32(j, j.size() - 8, uint32_t(height) << 16 | uint32_t(width));
+    return j + std::string("\xFF\xDA\x00\x08\x01\x01\x00\x00\x3F\x00\x5A\xA5\xFF\xD9", 14);
+}
+
 std::string BmpClaiming(int32_t width, int32_t height, int bitCount, int compression) {
     std::string b = Written("bmp");
     PutLE32(b, 18, uint32_t(width));
@@ -161,6 +171,8 @@ std::vector<TCase> WorstInputs() {
         {"png: 40 text chunks of 4 MiB and a 64 MiB profile", "png", PngWithTextBombs()},
         {"jpg: frame of 18000 x 18000", "jpg", JpegClaiming(18000, 18000, false)},
         {"jpg: progressive frame of 18000 x 18000", "jpg", JpegClaiming(18000, 18000, true)},
+        {"jpg: arithmetic-coded frame of 18000 x 18000", "jpg", ArithmeticJpegClaiming(18000, 18000)},
+        {"jpg: arithmetic-coded frame of 6000 x 6000", "jpg", ArithmeticJpegClaiming(6000, 6000)},
         {"bmp: 16000 x 16000 24 bit without pixels", "bmp", BmpClaiming(16000, 16000, 24, 0)},
         {"bmp: 16000 x 16000 8 bit run lengths ending at once", "bmp", BmpClaiming(16000, 16000, 8, 1)},
         {"bmp: 30000 x 30000 4 bit run lengths ending at once", "bmp", BmpClaiming(30000, 30000, 4, 2)},

@@ -161,6 +161,24 @@ TEST_F(TiffPeerTest, DecodesPeerFilesOfEveryLayout) {
     EXPECT_EQ(info.ImageCount, 2);
 }
 
+// FillOrder 2 (bits of each byte lowest first), as tiffcp writes it: the
+// whole strip reversed, PackBits counts included, at every depth.
+TEST_F(TiffPeerTest, ReadsBitsStoredLowestFirstAsLibtiffDoes) {
+    WritePPM(Dir + "/src.ppm", Pattern(37, 23));
+    const char* const kMade[][2] = {{"-monochrome -depth 1", "bw.tif"},
+                                    {"-type Grayscale -depth 4", "g4.tif"},
+                                    {"-type Grayscale", "g8.tif"},
+                                    {"", "rgb.tif"}};
+    for (const auto& m : kMade) {
+        Make(Dir + "/src.ppm", std::string(m[0]) + " -compress None", m[1]);
+        for (const std::string compression : {"none", "packbits"}) {
+            const std::string name = compression + "-lsb-" + m[1];
+            faults::Shell(Dir, "tiffcp -f lsb2msb -c " + compression + " " + m[1] + " " + name);
+            EXPECT_EQ(Difference(LoadFile(Dir + "/" + name), LibtiffDecode(Dir + "/" + name)), 0) << name;
+        }
+    }
+}
+
 TEST_F(TiffPeerTest, LibtiffAndImageMagickReadWhatWeWrite) {
     TPixelGraphic rgb;
     ToGraphic(Pattern(37, 23), rgb);

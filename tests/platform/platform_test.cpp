@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
-#include <signal.h>
-#include <sys/ptrace.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -152,33 +149,6 @@ TEST(SafeFileStream, TheLongestNameSavesAndATakenNameIsLeftAlone) {
 }
 
 namespace {
-// Runs body in a child process that stops at the entry and the exit of every
-// system call it makes; look runs at each stop, while the child waits.
-// Returns the child's exit status (77: it could not be traced).
-int AtEverySystemCall(const std::function<void()>& body, const std::function<void()>& look) {
-    const pid_t pid = gwtest::Spawn([&] {
-        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(77);
-        ::raise(SIGSTOP);
-        body();
-    });
-    int status = 0;
-    ::waitpid(pid, &status, 0);
-    if (!WIFSTOPPED(status)) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    // ptrace takes its options and signals as pointers.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
-    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
-    ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
-    for (;;) {
-        ::waitpid(pid, &status, 0);
-        if (WIFEXITED(status)) return WEXITSTATUS(status);
-        if (WIFSIGNALED(status)) return -1;
-        long signal = 0;
-        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) look();
-        else signal = WSTOPSIG(status);
-        ::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(signal));  // NOLINT(performance-no-int-to-ptr)
-    }
-}
-
 unsigned ModeOf(const std::string& path) {
     struct stat st;
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
@@ -201,13 +171,13 @@ TEST(SafeFileStream, TheNewContentOfAPrivateFileIsNeverOpenToOthers) {
     // there is beside the design is private.
     int looks = 0, seen = 0;
     unsigned others = 0;
-    const int status = AtEverySystemCall(
+    const int status = gwtest::AtEverySystemCall(
         [&] {
             TSafeFileStream s(path);
             s.WriteBuffer("new", 3);
             s.Commit();
         },
-        [&] {
+        [&](pid_t) {
             ++looks;
             for (const std::string& name : gwtest::ListDir(dir)) {
                 if (name == "design.glw") continue;

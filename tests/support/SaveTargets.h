@@ -1,9 +1,10 @@
 #pragma once
 // Odd things to save onto (a pipe, a socket) and ways to run a save where a
 // hang or the superuser's rights would spoil the test: in a child process
-// with a deadline, and as an ordinary user.
+// with a deadline, as another user, stopped at every system call.
 #include <grp.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -98,18 +99,52 @@ inline std::string UnprivilegedFolder(const std::string& base) {
     return pattern;
 }
 
-// Runs body as an ordinary user in a child: as the tests' own user when
-// that is not root, else after dropping to kNobody. kNoChild when root
-// cannot drop its rights.
-inline int RunUnprivileged(const std::function<int(std::string&)>& body, std::string* text = nullptr) {
+// Runs body in a child as user uid with group gid and the supplementary
+// groups (the superuser's tests only); 124 when the child cannot change.
+inline int RunAs(uid_t uid, gid_t gid, const std::vector<gid_t>& groups, const std::function<int(std::string&)>& body,
+                 std::string* text = nullptr) {
     return RunInChild(
         [&](std::string& said) {
-            if (::geteuid() == 0) {
-                if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) return 124;
-            }
+            if (::setgroups(groups.size(), groups.data()) != 0 || ::setresgid(gid, gid, gid) != 0 ||
+                ::setresuid(uid, uid, uid) != 0)
+                return 124;
             return body(said);
         },
         text);
+}
+
+// Runs body as an ordinary user in a child: as the tests' own user when
+// that is not root, else after dropping to kNobody. 124 when root cannot
+// drop its rights.
+inline int RunUnprivileged(const std::function<int(std::string&)>& body, std::string* text = nullptr) {
+    return ::geteuid() == 0 ? RunAs(kNobody, kNobody, {}, body, text) : RunInChild(body, text);
+}
+
+// Runs body in a child process that stops at the entry and the exit of every
+// system call it makes; look runs at each stop, while the child waits.
+// Returns the child's exit status (77: it could not be traced; -1: killed).
+inline int AtEverySystemCall(const std::function<void()>& body, const std::function<void(pid_t)>& look) {
+    const pid_t pid = Spawn([&] {
+        if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) ::_exit(77);
+        ::raise(SIGSTOP);
+        body();
+    });
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    if (!WIFSTOPPED(status)) return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    // ptrace takes its options and signals as pointers.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL));
+    ::ptrace(PTRACE_SYSCALL, pid, nullptr, nullptr);
+    for (;;) {
+        ::waitpid(pid, &status, 0);
+        if (WIFEXITED(status)) return WEXITSTATUS(status);
+        if (WIFSIGNALED(status)) return -1;
+        long signal = 0;
+        if (WSTOPSIG(status) == (SIGTRAP | 0x80)) look(pid);
+        else signal = WSTOPSIG(status);
+        ::ptrace(PTRACE_SYSCALL, pid, nullptr, reinterpret_cast<void*>(signal));  // NOLINT(performance-no-int-to-ptr)
+    }
 }
 
 // A listening Unix socket at path (left open for the test's life); false

@@ -1,0 +1,26 @@
+#pragma once
+// What a save keeps of the file it replaces: who may use it. The new file
+// takes the old one's owner, group, extended attributes (the POSIX ACL is one)
+// and mode before it is renamed into place; where it cannot take them all,
+// the new content goes into the old file itself, so that its inode, owner,
+// ACL and hard links stay.
+#include <sys/stat.h>
+
+#include <functional>
+#include <string>
+
+// Gives the file under fd the owner, group, extended attributes and mode of
+// the regular file at oldPath (whose lstat is old). False when one of them
+// cannot be given: the caller then writes in place. Set-id bits are given
+// only together with the old owner and group.
+bool CarryFileMetadata(int fd, const std::string& oldPath, const struct stat& old);
+
+// Puts the bytes of the file under content into the file at path (lstat
+// old) in place: a synced backup copy beside it first (named by
+// backupName, which gives another name at each call), then truncate, write
+// and sync; the backup goes only when the write is done. A failed write puts
+// the old content back from the backup; the backup stays only where that
+// fails too (or a kill cut it short). Raises EFCreateError or EWriteError
+// with errno telling the cause.
+void WriteInPlace(int content, const std::string& path, const struct stat& old,
+                  const std::function<std::string()>& backupName);
