@@ -93,6 +93,9 @@ bool FolderWritable(const QString& folder) {
         // The stream's temporary file is removed when it is not committed.
         TSafeFileStream probe(NativePath(QDir(folder).filePath(QStringLiteral("batch"))));
         return true;
+    } catch (const EFileRefused& e) {
+        // Whatever is named "batch" there, it says nothing of the folder.
+        return e.Why() != TRefusal::FolderReadOnly && e.Why() != TRefusal::NameTooLong;
     } catch (const std::exception&) {
         return false;
     }

@@ -21,7 +21,17 @@ private:
         using Base::Base;                                               \
     };
 
-GW_DECLARE_EXCEPTION(EStreamError, Exception)
+// A failed stream operation; Error() is the system's error number behind
+// it, 0 where there is none.
+class EStreamError : public Exception {
+public:
+    explicit EStreamError(std::string message, int error = 0) : Exception(std::move(message)), FError(error) {}
+    int Error() const { return FError; }
+
+private:
+    int FError;
+};
+
 GW_DECLARE_EXCEPTION(EReadError, EStreamError)
 GW_DECLARE_EXCEPTION(EWriteError, EStreamError)
 GW_DECLARE_EXCEPTION(EFOpenError, EStreamError)

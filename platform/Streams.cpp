@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -138,21 +139,41 @@ void TFileStream::OpenFd(const std::string& path, int flags, int perms) {
     } while (FFd < 0 && errno == EINTR);
 }
 
-TFileStream::TFileStream(const std::string& path, int mode) {
-    if (mode == fmCreate) {
-        OpenFd(path, O_RDWR | O_CREAT | O_TRUNC, 0644);
-        if (FFd < 0) throw EFCreateError("Cannot create file \"" + path + "\"");
-        return;
-    }
-    int acc = (mode & 3) == fmOpenWrite ? O_WRONLY : (mode & 3) == fmOpenReadWrite ? O_RDWR : O_RDONLY;
-    OpenFd(path, acc, 0);
-    if (FFd < 0) throw EFOpenError("Cannot open file \"" + path + "\"");
+std::string WithName(const std::string& text, const std::string& name) {
+    std::string out = text;
+    const auto p = out.find("%s");
+    if (p != std::string::npos) out.replace(p, 2, name);
+    return out;
+}
+
+void RefuseNonFile(const struct stat& st, const std::string& name) {
+    if (S_ISDIR(st.st_mode)) throw EFileRefused(TRefusal::IsFolder, name);
+    if (!S_ISREG(st.st_mode)) throw EFileRefused(TRefusal::NotAFile, name);
+}
+
+TFileStream::TFileStream(const std::string& path, int mode, int perms) {
+    const int flags = mode == fmCreate                ? O_RDWR | O_CREAT | O_TRUNC
+                      : (mode & 3) == fmOpenReadWrite ? O_RDWR
+                      : (mode & 3) == fmOpenWrite     ? O_WRONLY
+                                                      : O_RDONLY;
+    // Not blocking, so that a pipe in a file's place cannot stall the open.
+    OpenFd(path, flags | O_NONBLOCK, perms);
     struct stat st;
-    if (::fstat(FFd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    if (FFd < 0) {
+        const int err = errno;
+        if (::stat(path.c_str(), &st) == 0) RefuseNonFile(st, path);
+        if (flags == O_RDONLY && (err == EACCES || err == EPERM)) throw EFileRefused(TRefusal::AccessDenied, path);
+        if (mode == fmCreate) throw EFCreateError("Cannot create file \"" + path + "\"", err);
+        throw EFOpenError("Cannot open file \"" + path + "\"", err);
+    }
+    try {
+        if (::fstat(FFd, &st) == 0) RefuseNonFile(st, path);
+    } catch (...) {
         ::close(FFd);
         FFd = -1;
-        throw EFOpenError("Cannot open file \"" + path + "\"");
+        throw;
     }
+    (void)::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
 }
 
 TFileStream::~TFileStream() {
@@ -246,6 +267,20 @@ static std::string SaveLeftoverOwner(const std::string& base, const std::string&
     return middle.substr(0, dot);
 }
 
+namespace {
+// Anyone may put a link into a sticky folder that all may write (the system's
+// temporary folder, a shared drop folder): there a link is followed only
+// when the saver or the folder's owner made it, the kernel's rule for the
+// links it follows itself, whatever the system's setting.
+bool PlantedByOther(const std::string& link, const struct stat& st) {
+    if (st.st_uid == ::geteuid()) return false;
+    struct stat folder;
+    if (::stat(FolderOf(link).c_str(), &folder) != 0) return false;
+    const mode_t shared = S_ISVTX | S_IWOTH;
+    return (folder.st_mode & shared) == shared && st.st_uid != folder.st_uid;
+}
+}  // namespace
+
 // A link is saved through: the file it names is replaced (a dangling link's
 // file is made) and the link stays. Links in the folders above are followed
 // by the calls themselves.
@@ -254,6 +289,7 @@ std::string ResolveSaveTarget(const std::string& path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st;
         if (::lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        if (PlantedByOther(at, st)) throw EFileRefused(TRefusal::SharedLink, at);
         std::vector<char> buf(static_cast<size_t>(std::max<off_t>(st.st_size, 255)) + 1);
         const ssize_t n = ::readlink(at.c_str(), buf.data(), buf.size());
         if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return at;
@@ -261,6 +297,49 @@ std::string ResolveSaveTarget(const std::string& path) {
         at = to[0] == '/' ? to : ExtractFilePath(at) + to;
     }
     return path;  // a loop of links: the calls on it report that
+}
+
+std::string CheckedSaveTarget(const std::string& path) {
+    std::string file = ResolveSaveTarget(path);
+    const std::string folder = ExtractFilePath(file);
+    if (!NameFits(folder, ExtractFileName(file))) throw EFileRefused(TRefusal::NameTooLong, path);
+    const std::string where = folder.empty() ? "." : folder;
+    // The temporary file is made beside the file: its folder must be there.
+    struct stat st;
+    if (::stat(where.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        // A folder's name too long for the system is not a missing folder.
+        if (errno == ENAMETOOLONG) throw EFileRefused(TRefusal::NameTooLong, path);
+        throw EFCreateError("Cannot create file \"" + file + "\"", ENOENT);
+    }
+    if (::stat(file.c_str(), &st) == 0) {
+        // Nothing but a file is replaced; a pipe would also stall the save.
+        RefuseNonFile(st, path);
+        // Before the folder: a read-only file is said to be one.
+        if (FileIsReadOnly(file)) throw EFileRefused(TRefusal::ReadOnly, path);
+    } else if (const int err = errno; err != ENOENT) {
+        throw EFCreateError("Cannot create file \"" + path + "\"", err);
+    }
+    if (::access(where.c_str(), W_OK) != 0) {
+        const int err = errno;
+        if (err == EACCES || err == EPERM || err == EROFS) throw EFileRefused(TRefusal::FolderReadOnly, FolderOf(file));
+        throw EFCreateError("Cannot create file \"" + file + "\"", err);
+    }
+    return file;
+}
+
+bool NameFits(const std::string& folder, const std::string& name) {
+    const std::string where = folder.empty() ? "." : folder;
+    long maxName = ::pathconf(where.c_str(), _PC_NAME_MAX);
+    if (maxName <= 0) maxName = NAME_MAX;
+    long maxPath = ::pathconf(where.c_str(), _PC_PATH_MAX);
+    if (maxPath <= 0) maxPath = PATH_MAX;
+    return static_cast<long>(name.size()) <= maxName && static_cast<long>(folder.size() + name.size()) < maxPath;
+}
+
+bool FileIsReadOnly(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return false;
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 // What a file made with 0644 gets under this process's umask.
@@ -283,7 +362,7 @@ static unsigned NewFileMode() {
     return 0644 & ~mask;
 }
 
-TSafeFileStream::TSafeFileStream(const std::string& name) : FTarget(ResolveSaveTarget(name)) {
+TSafeFileStream::TSafeFileStream(const std::string& name) : FTarget(CheckedSaveTarget(name)) {
     const std::string& target = FTarget;
     std::string folder = ExtractFilePath(target);
     std::string base = ExtractFileName(target);
@@ -411,6 +490,12 @@ std::string ExtractFileName(const std::string& path) {
 std::string ExtractFilePath(const std::string& path) {
     auto p = path.find_last_of('/');
     return p == std::string::npos ? std::string() : path.substr(0, p + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    std::string folder = ExtractFilePath(path);
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+    return folder.empty() ? "." : folder;
 }
 
 std::string ExtractFileExt(const std::string& path) {

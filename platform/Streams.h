@@ -2,6 +2,8 @@
 // Byte streams that the readers, writers and the store work on: a memory
 // stream, a file stream and a file stream that replaces its target only when
 // committed (temporary file in the same folder, fsync, rename, fsync folder).
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -108,6 +110,43 @@ private:
     int64_t FPos = 0;
 };
 
+// Why a file was refused before anything was read or written. The
+// store's message table says each in the same words.
+enum class TRefusal { IsFolder, NotAFile, NameTooLong, ReadOnly, FolderReadOnly, AccessDenied, SharedLink };
+
+// The message of a refusal; "%s" stands for the name.
+constexpr const char* RefusalText(TRefusal why) {
+    switch (why) {
+        case TRefusal::IsFolder: return "%s is a folder, not a file";
+        case TRefusal::NotAFile: return "%s is a pipe, socket or device, not a file";
+        case TRefusal::NameTooLong: return "The file name %s is too long";
+        case TRefusal::ReadOnly: return "%s is marked as read-only";
+        case TRefusal::FolderReadOnly: return "The folder %s cannot be written";
+        case TRefusal::AccessDenied: return "Access to the file %s is denied";
+        case TRefusal::SharedLink: return "The link %s was put in a shared folder by another user and is not followed";
+    }
+    return "";
+}
+
+// text with its "%s" replaced by name.
+std::string WithName(const std::string& text, const std::string& name);
+
+class EFileRefused : public EStreamError {
+public:
+    EFileRefused(TRefusal why, const std::string& name)
+        : EStreamError(WithName(RefusalText(why), name)), FWhy(why), FName(name) {}
+    TRefusal Why() const { return FWhy; }
+    const std::string& Name() const { return FName; }
+
+private:
+    TRefusal FWhy;
+    std::string FName;
+};
+
+// Raises EFileRefused when st is no file: a folder, or a pipe, socket or
+// device.
+void RefuseNonFile(const struct stat& st, const std::string& name);
+
 enum TFileMode {
     fmOpenRead = 0,
     fmOpenWrite = 1,
@@ -117,9 +156,11 @@ enum TFileMode {
 
 class TFileStream : public TStream {
 public:
-    // Raises EFOpenError "Cannot open file \"name\"" or EFCreateError
-    // "Cannot create file \"name\"".
-    TFileStream(const std::string& path, int mode);
+    // Never waits for a pipe's other end: what is no file is refused
+    // (EFileRefused), as is a read the system denies. Other failures raise
+    // EFOpenError "Cannot open file \"name\"" or EFCreateError "Cannot
+    // create file \"name\"" with the system's error.
+    TFileStream(const std::string& path, int mode) : TFileStream(path, mode, 0644) {}
     ~TFileStream() override;
     TFileStream(const TFileStream&) = delete;
     TFileStream& operator=(const TFileStream&) = delete;
@@ -135,6 +176,8 @@ public:
 
 protected:
     TFileStream() = default;
+    // A new file gets perms (less the umask).
+    TFileStream(const std::string& path, int mode, int perms);
     void OpenFd(const std::string& path, int flags, int perms);
     int FFd = -1;
     std::string FPath;
@@ -145,7 +188,8 @@ protected:
 // target untouched. A target that is a link stands for the file it names.
 // The file replaced keeps its owner, group, mode, extended attributes and
 // hard links: where the new file cannot carry them, Commit() writes into the
-// old file after a backup copy instead (platform/SaveMetadata.h).
+// old file after a backup copy instead (platform/SaveMetadata.h). Every save
+// takes the checks of CheckedSaveTarget before any work.
 class TSafeFileStream : public TFileStream {
 public:
     explicit TSafeFileStream(const std::string& target);
@@ -170,8 +214,20 @@ private:
 };
 
 // The file a save to path replaces: path itself, or where its links lead (a
-// dangling link's last name).
+// dangling link's last name). A link that another user put in a sticky
+// folder open to all is refused (EFileRefused).
 std::string ResolveSaveTarget(const std::string& path);
+// Refuses a save to path before any work (EFileRefused): the name must fit,
+// what it holds must be a file that may be written, and its folder must be
+// writable. A folder that is not there, or a check the system cannot make,
+// raises EFCreateError with the system's error. The result is the file the
+// save replaces (ResolveSaveTarget).
+std::string CheckedSaveTarget(const std::string& path);
+// False when the name is longer than a folder entry or the path than the
+// system allows.
+bool NameFits(const std::string& folder, const std::string& name);
+// True for a file without write bits or one this process may not write.
+bool FileIsReadOnly(const std::string& path);
 // fsync of the folder that holds path (after a rename), best effort.
 void SyncParentFolder(const std::string& path);
 bool FileExists(const std::string& path);
@@ -180,4 +236,7 @@ bool FolderExists(const std::string& path);
 std::string ExtractFileExt(const std::string& path);  // ".bmp" (with the dot) or ""
 std::string ExtractFileName(const std::string& path);
 std::string ExtractFilePath(const std::string& path);  // with trailing separator, or ""
+// The folder that holds path, without a trailing separator ("." for a bare
+// name).
+std::string FolderOf(const std::string& path);
 std::string ChangeFileExt(const std::string& path, const std::string& ext);

@@ -143,8 +143,9 @@ void TQDB::CreateEmptyQDBFile() {
     TContainerWriter out(FFileName);
     out.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     // Another process may have made the file meanwhile, and even saved into
-    // it: theirs stays, and this store opens it.
-    (void)out.CommitCheckedAs(FFileName, false);
+    // it: theirs stays, and this store opens it. A dangling link's file is
+    // made where the link points.
+    (void)out.CommitCheckedAs(out.Target(), false);
 }
 
 void TQDB::StartEmptyStore() {

@@ -12,7 +12,7 @@ const char* const kMessages[] = {
     "Could not find the file %s",
     "The file %s is not a valid QDB file",
     "The drive you are trying to access is not ready",
-    "%s is marked as read-only",
+    RefusalText(TRefusal::ReadOnly),
     "No more file handles are available",
     "The file %s seems to be in use by another program",
     "The drive is full",
@@ -30,33 +30,23 @@ const char* const kMessages[] = {
     "The password you have provided is invalid",
     "File %s is empty",
     "The file %s was changed by another program, and the name of a copy beside it would be too long",
-    "%s is a folder, not a file",
-    "%s is a pipe, socket or device, not a file",
-    "The file name %s is too long",
-    "The folder %s cannot be written",
-    "Access to the file %s is denied",
+    RefusalText(TRefusal::IsFolder),
+    RefusalText(TRefusal::NotAFile),
+    RefusalText(TRefusal::NameTooLong),
+    RefusalText(TRefusal::FolderReadOnly),
+    RefusalText(TRefusal::AccessDenied),
+    RefusalText(TRefusal::SharedLink),
 };
 }  // namespace
 
 std::string QDBMessageText(int id) {
-    if (id < 1 || id > qmAccessDenied) return std::string();
+    if (id < 1 || id > qmSharedLink) return std::string();
     return kMessages[id];
 }
 
-std::string QDBFormatMessage(int id, const std::string& arg) {
-    std::string text = QDBMessageText(id);
-    auto p = text.find("%s");
-    if (p != std::string::npos) text.replace(p, 2, arg);
-    return text;
-}
+std::string QDBFormatMessage(int id, const std::string& arg) { return WithName(QDBMessageText(id), arg); }
 
 namespace {
-std::string FolderOf(const std::string& name) {
-    std::string folder = ExtractFilePath(name);
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-    return folder.empty() ? "." : folder;
-}
-
 // Permission refused: a file nobody may write is read-only whoever asks
 // (the superuser too); else the folder, when it cannot be written.
 [[noreturn]] void RaiseRefused(const std::string& name) {
@@ -77,7 +67,11 @@ void RaiseQDBFileError(int err, const std::string& name) {
             std::string folder = ExtractFilePath(name);
             if (folder.empty()) folder = ".";
             struct stat st;
-            if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) throw EQDBFileError(qmDriveNotReady);
+            if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+                // A folder's name too long for the system is not a missing one.
+                if (errno == ENAMETOOLONG) throw EQDBFileError(qmNameTooLong, name);
+                throw EQDBFileError(qmDriveNotReady);
+            }
             throw EQDBFileError(qmFileNotFound, name);
         }
         case ENOTDIR:
@@ -98,4 +92,20 @@ void RaiseQDBFileError(int err, const std::string& name) {
         case EFBIG: throw EQDBFileError(qmDiskFull);
         default: throw EQDBFileError(qmUnidentified, std::to_string(err));
     }
+}
+
+void RaiseQDBStreamError(const EStreamError& e, const std::string& name) {
+    const auto* refused = dynamic_cast<const EFileRefused*>(&e);
+    if (!refused) RaiseQDBFileError(e.Error() != 0 ? e.Error() : errno, name);
+    const std::string& named = refused->Name();
+    switch (refused->Why()) {
+        case TRefusal::IsFolder: throw EQDBFileError(qmIsFolder, named);
+        case TRefusal::NotAFile: throw EQDBFileError(qmNotAFile, named);
+        case TRefusal::NameTooLong: throw EQDBFileError(qmNameTooLong, named);
+        case TRefusal::ReadOnly: throw EQDBReadOnly(qmReadOnly, named);
+        case TRefusal::FolderReadOnly: throw EQDBFileError(qmFolderReadOnly, named);
+        case TRefusal::AccessDenied: throw EQDBFileError(qmAccessDenied, named);
+        case TRefusal::SharedLink: throw EQDBFileError(qmSharedLink, named);
+    }
+    throw EQDBFileError(qmUnidentified, refused->Message());
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The store's exception family and its string table (ids 1..26). Every
+// The store's exception family and its string table (ids 1..27). Every
 // exception carries the id it was raised with, so callers can tell causes
 // apart without parsing the text.
 #include <string>
@@ -62,6 +62,7 @@ enum : int {
     qmNameTooLong = 24,
     qmFolderReadOnly = 25,
     qmAccessDenied = 26,
+    qmSharedLink = 27,
 };
 
 // Raises the EQDBFileError that an errno value stands for; name is the file
@@ -69,3 +70,8 @@ enum : int {
 // read-only or its folder cannot be written; "in use" is left to a file
 // another saver holds.
 [[noreturn]] void RaiseQDBFileError(int err, const std::string& name);
+
+// The store's exception for a failed platform stream call about name: a
+// refused file in the same words (a read-only save target is EQDBReadOnly),
+// else the EQDBFileError of the system's error.
+[[noreturn]] void RaiseQDBStreamError(const EStreamError& e, const std::string& name);

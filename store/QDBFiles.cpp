@@ -152,32 +152,28 @@ void RemovePrivateFolder(const std::string& folder) {
     ReleaseHeld(folder);
 }
 
-void RefuseNonFile(const struct stat& st, const std::string& name) {
-    if (S_ISDIR(st.st_mode)) throw EQDBFileError(qmIsFolder, name);
-    if (!S_ISREG(st.st_mode)) throw EQDBFileError(qmNotAFile, name);
+namespace {
+// RefuseNonFile with the store's exceptions.
+void RefuseNonContainer(const struct stat& st, const std::string& name) {
+    try {
+        RefuseNonFile(st, name);
+    } catch (const EStreamError& e) {
+        RaiseQDBStreamError(e, name);
+    }
 }
 
-namespace {
 // An open of path failed with err: what is there, if it is no file, else
 // the cause.
 [[noreturn]] void RaiseOpenError(int err, const std::string& path) {
     struct stat st;
-    if (::stat(path.c_str(), &st) == 0) RefuseNonFile(st, path);
+    if (::stat(path.c_str(), &st) == 0) RefuseNonContainer(st, path);
     RaiseQDBFileError(err, path);
 }
 }  // namespace
 
-TWorkFile::TWorkFile(const std::string& path, int mode) {
-    int flags = mode == fmCreate                ? O_RDWR | O_CREAT | O_TRUNC
-                : (mode & 3) == fmOpenReadWrite ? O_RDWR
-                : (mode & 3) == fmOpenWrite     ? O_WRONLY
-                                                : O_RDONLY;
-    // Not blocking, so that a pipe in a container's place cannot stall the
-    // open; only files are read.
-    OpenFd(path, flags | O_NONBLOCK, 0600);
-    if (FFd < 0) RaiseOpenError(errno, path);
-    struct stat st;
-    if (::fstat(FFd, &st) == 0) RefuseNonFile(st, path);
+TWorkFile::TWorkFile(const std::string& path, int mode) try : TFileStream(path, mode, 0600) {
+} catch (const EStreamError& e) {
+    RaiseQDBStreamError(e, path);
 }
 
 namespace {
@@ -200,28 +196,16 @@ int64_t TWorkFile::Write(const void* buffer, int64_t count) {
 }
 
 std::string CheckedTarget(const std::string& target) {
-    std::string file = ResolveSaveTarget(target);
-    const std::string folder = ExtractFilePath(file);
-    const std::string where = folder.empty() ? "." : folder;
-    // The temporary file is made beside the file: its folder must be there.
-    if (!IsFolder(where)) RaiseQDBFileError(ENOENT, file);
-    if (!NameFits(folder, ExtractFileName(file))) throw EQDBFileError(qmNameTooLong, target);
-    struct stat st;
-    const bool exists = ::stat(file.c_str(), &st) == 0;
-    if (!exists && errno != ENOENT) RaiseQDBFileError(errno, target);
-    if (exists) {
-        // Nothing but a file is replaced; a pipe would also stall the lock.
-        RefuseNonFile(st, target);
-        // Before the folder: a read-only file is said to be one.
-        if (FileIsReadOnly(file)) throw EQDBReadOnly(qmReadOnly, target);
+    try {
+        return CheckedSaveTarget(target);
+    } catch (const EStreamError& e) {
+        RaiseQDBStreamError(e, target);
     }
-    if (::access(where.c_str(), W_OK) != 0) RaiseQDBFileError(errno, file);
-    return file;
 }
 
-TContainerWriter::TContainerWriter(const std::string& target) try : TSafeFileStream(CheckedTarget(target)) {
-} catch (const EStreamError&) {
-    RaiseQDBFileError(errno, target);
+TContainerWriter::TContainerWriter(const std::string& target) try : TSafeFileStream(target) {
+} catch (const EStreamError& e) {
+    RaiseQDBStreamError(e, target);
 }
 
 int64_t TContainerWriter::Write(const void* buffer, int64_t count) {
@@ -324,7 +308,7 @@ TContainerLock::TContainerLock(const std::string& path) {
         if (::fstat(FFd, &opened) == 0 && !S_ISREG(opened.st_mode)) {
             ::close(FFd);
             FFd = -1;
-            RefuseNonFile(opened, path);
+            RefuseNonContainer(opened, path);
         }
         int locked;
         while ((locked = ::flock(FFd, LOCK_EX | LOCK_NB)) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
@@ -357,21 +341,6 @@ TContainerLock::TContainerLock(const std::string& path) {
 
 TContainerLock::~TContainerLock() {
     if (FFd >= 0) ::close(FFd);  // closing the last descriptor drops the lock
-}
-
-bool NameFits(const std::string& folder, const std::string& name) {
-    const std::string where = folder.empty() ? "." : folder;
-    long maxName = ::pathconf(where.c_str(), _PC_NAME_MAX);
-    if (maxName <= 0) maxName = NAME_MAX;
-    long maxPath = ::pathconf(where.c_str(), _PC_PATH_MAX);
-    if (maxPath <= 0) maxPath = PATH_MAX;
-    return static_cast<long>(name.size()) <= maxName && static_cast<long>(folder.size() + name.size()) < maxPath;
-}
-
-bool FileIsReadOnly(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
 }  // namespace qdb

@@ -41,14 +41,8 @@ public:
     int Handle() const { return FFd; }
 };
 
-// Raises EQDBFileError when st is no file: a folder, or a pipe, socket or
-// device.
-void RefuseNonFile(const struct stat& st, const std::string& name);
-
-// Refuses a save to target before any work is done: its folder must exist
-// and be writable, its name must fit, and what the name holds must be a file
-// that is not read-only (EQDBReadOnly). A link stands for the file it names;
-// the result is that file's name.
+// The platform's CheckedSaveTarget with the store's exceptions (a
+// read-only file is EQDBReadOnly); the result is the file the save replaces.
 std::string CheckedTarget(const std::string& target);
 
 // Writes a container next to its target and puts it in place on Commit
@@ -113,13 +107,5 @@ private:
 };
 void SetLockWaitSetting(int milliseconds);
 int LockWaitSetting();
-
-// True when name may be made in folder: its entry within the file system's
-// name length and the whole path within the system's.
-bool NameFits(const std::string& folder, const std::string& name);
-
-// True when nobody may write the file (no write permission bit set) or this
-// process may not.
-bool FileIsReadOnly(const std::string& path);
 
 }  // namespace qdb

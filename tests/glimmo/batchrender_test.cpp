@@ -207,6 +207,9 @@ TEST(BatchFolder, WritableIsTriedAndLeavesNothing) {
         EXPECT_FALSE(FolderWritable(dir));
         ::chmod(dir.toStdString().c_str(), 0755);
     }
+    // Whatever bears the probe's name says nothing of the folder.
+    ASSERT_TRUE(QDir(dir).mkdir("batch"));
+    EXPECT_TRUE(FolderWritable(dir));
 }
 
 // Points the user's XDG pictures folder at folder (user-dirs.dirs).

@@ -253,3 +253,94 @@ TEST_F(SaveTarget, OnlyALockedFileIsInUse) {
 }
 
 }  // namespace
+
+// A link in a sticky folder that all may write is followed only when the
+// saver or the folder's owner made it; anyone else's is refused by name and
+// the file it points to kept. Links elsewhere are followed, and a dangling
+// one opened by name makes the file it names. The superuser gives the links
+// and folders away.
+TEST_F(SaveTarget, ALinkPlantedInASharedFolderIsNotFollowed) {
+    constexpr uid_t kSaver = 0, kOwner = 2001, kOther = 2002;
+    if (::geteuid() != kSaver) GTEST_SKIP() << "needs the superuser to give links away";
+    ASSERT_EQ(::mkdir(Path("real").c_str(), 0755), 0);
+    const struct {
+        const char* Folder;
+        mode_t Mode;
+        uid_t FolderOwner, LinkOwner;
+        bool Followed;
+    } cases[] = {
+        {"tmp", 01777, kSaver, kOther, false},  {"drop", 01777, kOwner, kOther, false},
+        {"drop2", 01777, kOwner, kOwner, true}, {"drop3", 01777, kOwner, kSaver, true},
+        {"open", 0777, kSaver, kOther, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Folder);
+        const std::string folder = Path(c.Folder), link = folder + "/pic.qdb";
+        const std::string notes = Path("real/") + c.Folder + ".qdb";
+        gwtest::WriteFile(notes, ContainerOf({{"old", "1"}}));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.Mode), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.FolderOwner, c.FolderOwner), 0);
+        ASSERT_EQ(::symlink(notes.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.LinkOwner, c.LinkOwner), 0);
+        const std::string said = MessageOf([&] { SaveNew(link); });
+        EXPECT_EQ(said, c.Followed
+                            ? ""
+                            : "The link " + link + " was put in a shared folder by another user and is not followed");
+        EXPECT_EQ(ItemBytes(ParseContainer(gwtest::ReadFile(notes)), c.Followed ? "k" : "old"),
+                  c.Followed ? "new" : "1");
+        EXPECT_TRUE(gwtest::IsLink(link));
+    }
+    ASSERT_EQ(::symlink("real/made.qdb", Path("dangling.qdb").c_str()), 0);
+    {
+        TQDB db;
+        db.SetFileName(Path("dangling.qdb"));
+        Add(db, "k", "v");
+    }
+    EXPECT_EQ(ItemBytes(ParseContainer(gwtest::ReadFile(Path("real/made.qdb"))), "k"), "v");
+    EXPECT_TRUE(gwtest::IsLink(Path("dangling.qdb")));
+}
+
+// What a refused load, a pipe opened as a picture and a name too long for
+// the system are said to be. As an ordinary user in a child: the superuser
+// reads any file, and a pipe could stall the open.
+TEST_F(SaveTarget, RefusedLoadsPipesAndLongPathsSayTheirCause) {
+    const std::string folder = gwtest::UnprivilegedFolder(dir);
+    ASSERT_FALSE(folder.empty());
+    const std::string mine = folder + "/mine.qdb", theirs = folder + "/theirs.qdb", fifo = folder + "/pic.png";
+    gwtest::WriteFile(theirs, ContainerOf({{"old", "1"}}));
+    ASSERT_EQ(::chmod(theirs.c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    // A folder's name longer than an entry may be.
+    const std::string tooLong = folder + "/" + std::string(300, 'f') + "/x.qdb";
+    const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] {
+             TQDB db;
+             db.Open(mine, TQDB::omReadExisting);
+         },
+         "Access to the file " + mine + " is denied"},
+        {[&] {
+             TQDB db;
+             db.SetFileName(theirs);
+         },
+         "Access to the file " + theirs + " is denied"},
+        {[&] { (void)TFileStream(fifo, fmOpenRead); }, fifo + " is a pipe, socket or device, not a file"},
+        {[&] { SaveNew(tooLong); }, "The file name " + tooLong + " is too long"},
+    };
+    std::string said, expected;
+    for (const auto& c : cases) expected += c.second + "\n";
+    const int result = gwtest::RunUnprivileged(
+        [&](std::string& out) {
+            SetWorkFolderSetting("/tmp");
+            gwtest::WriteFile(mine, ContainerOf({{"old", "1"}}));
+            if (::chmod(mine.c_str(), 0) != 0) return 3;
+            for (const auto& c : cases) out += gwtest::MessageOf(c.first) + "\n";
+            return 0;
+        },
+        &said);
+    if (result == 124) GTEST_SKIP() << "cannot run as an ordinary user";
+    ASSERT_EQ(result, 0);
+    EXPECT_EQ(said, expected);
+    for (const std::string& name : {mine, theirs, fifo}) ::unlink(name.c_str());
+    ::rmdir(folder.c_str());
+}

@@ -232,11 +232,13 @@ TEST_F(MainFormFiles, ADamagedFileShowsOneMessageAndChangesNothing) {
 TEST_F(MainFormFiles, SaveAndLoadSayWhatIsWrongWithTheFile) {
     TTestMain form;
     const std::string missing = Dir + "/missing.glw";
-    const std::string readOnly = Dir + "/kept.glw";
+    const std::string readOnly = Dir + "/kept.glw", readOnlyPng = Dir + "/kept.png";
     form.FileName = readOnly;
     form.SaveParameters1->Click();
     const std::string old = ReadFile(readOnly);
     ASSERT_EQ(::chmod(readOnly.c_str(), 0444), 0);
+    WriteFile(readOnlyPng, "old");
+    ASSERT_EQ(::chmod(readOnlyPng.c_str(), 0444), 0);
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
         {[&] {
              form.FileName = missing;
@@ -248,6 +250,13 @@ TEST_F(MainFormFiles, SaveAndLoadSayWhatIsWrongWithTheFile) {
              form.SaveParameters1->Click();
          },
          readOnly + " is marked as read-only"},
+        // An export takes the same checks and says so in the same words.
+        {[&] {
+             form.FileName = readOnlyPng;
+             form.FilterIndex = 5;
+             form.Exportsinglebutton1->Click();
+         },
+         readOnlyPng + " is marked as read-only"},
     };
     for (const auto& [command, text] : cases) {
         TMessageRecorder messages;
@@ -257,7 +266,8 @@ TEST_F(MainFormFiles, SaveAndLoadSayWhatIsWrongWithTheFile) {
         EXPECT_EQ(messages.Boxes[0].Type, mtError);
     }
     EXPECT_EQ(ReadFile(readOnly), old);
-    EXPECT_EQ(ListDir(Dir), std::vector<std::string>{"kept.glw"});
+    EXPECT_EQ(ReadFile(readOnlyPng), "old");
+    EXPECT_EQ(ListDir(Dir).size(), 2u);
 }
 
 TEST_F(MainFormFiles, ALoadedFontNameTheFontBoxDoesNotListIsKept) {
