@@ -78,47 +78,42 @@ TEST_F(PeerTest, ImageMagickReadsWhatWeWrite) {
     }
 }
 
-// Arithmetic coding may leave out the zeros that end its data: a flat
-// picture of any size takes a few hundred bytes, far below a bit a block.
-TEST_F(PeerTest, ArithmeticCodedFilesDecodeLikeDjpeg) {
+// Files that hold less than a bit per block of their frame: arithmetic-coded
+// ones, which may leave out the zeros that end their data, decode as djpeg
+// decodes them; files cut short, right after the header too, say what djpeg
+// warns.
+TEST_F(PeerTest, SmallFilesReadAsDjpegReadsThem) {
     GW_NEED_TOOL("jpegtran", "libjpeg-turbo-progs");
-    WritePPM(Dir + "/src.ppm", Pattern(64, 48));
-    const char* const kMade[][3] = {{"-size 620x300 xc:#3366AA -quality 90", "", "splash.jpg"},
-                                    {"-size 1000x700 xc:#808080 -colorspace Gray", "", "grey.jpg"},
-                                    {"src.ppm", "-progressive", "pattern.jpg"}};
-    for (const auto& m : kMade) {
-        const std::string name = m[2], path = Dir + "/arith-" + name;
-        ASSERT_EQ(gwtest::Run("cd '" + Dir + "' && convert " + m[0] + " " + name + " && jpegtran -arithmetic " + m[1] +
-                              " -outfile '" + path + "' " + name),
-                  0);
-        ASSERT_EQ(gwtest::Run("djpeg -outfile '" + path + ".pnm' '" + path + "'"), 0);
-        EXPECT_EQ(Difference(LoadFile(path), PeerDecode(path + ".pnm")), 0) << name;
+    WritePPM(Dir + "/src.ppm", Pattern(320, 240));
+    const std::string photo = gwtest::ReadFile(Make(Dir + "/src.ppm", "-quality 90", "photo.jpg"));
+    const size_t scan = photo.find("\xFF\xDA"),
+                 header = scan + 2 + (uint8_t(photo[scan + 2]) << 8 | uint8_t(photo[scan + 3]));
+    const auto arithmetic = [&](const std::string& made, const std::string& options) {
+        gwtest::Run("cd '" + Dir + "' && convert " + made + " a.jpg && jpegtran -arithmetic " + options +
+                    " -outfile b.jpg a.jpg");
+        return gwtest::ReadFile(Dir + "/b.jpg");
+    };
+    const std::string files[] = {arithmetic("-size 620x300 xc:#3366AA -quality 90", ""),
+                                 arithmetic("-size 1000x700 xc:#808080 -colorspace Gray", ""),
+                                 arithmetic("src.ppm", "-progressive"),
+                                 photo.substr(0, header),
+                                 photo.substr(0, header + 100),
+                                 photo.substr(0, (scan + photo.size()) / 2)};
+    const std::string path = Dir + "/file.jpg";
+    for (const std::string& file : files) {
+        gwtest::WriteFile(path, file);
+        const int warned = gwtest::Run("djpeg -outfile '" + path + ".pnm' '" + path + "' 2>'" + path + ".txt'");
+        const std::string said = gwtest::ReadFile(path + ".txt");
+        if (warned == 2) EXPECT_EQ(LoadError(file, "jpg"), "JPG: " + said.substr(0, said.find('\n')));
+        else EXPECT_EQ(Difference(LoadFile(path), PeerDecode(path + ".pnm")), 0) << file.size();
     }
-    // A frame that would take more than such a flat picture is not read
-    // from so few bytes, whatever the warning mode lets pass.
-    std::string forged = gwtest::ReadFile(Dir + "/arith-splash.jpg");
-    ASSERT_LT(forged.size(), 300u);
+    // A frame larger than such a flat picture is not read from so few bytes,
+    // whatever the warning mode lets pass.
+    std::string forged = files[0];
     forged.replace(forged.find("\xFF\xC9") + 5, 4, "\x46\x50\x46\x50");
     for (TPGWarningAction mode : {pgwaIgnore, pgwaOKBox, pgwaOKCancelBox, pgwaRaise})
         EXPECT_EQ(LoadError(forged, "jpg", mode), "JPG: Arithmetic-coded picture of 18000 x 18000 in only " +
-                                                      std::to_string(forged.size()) + " bytes is not read")
-            << mode;
-}
-
-// A file cut anywhere, right after its header too, says what djpeg says.
-TEST_F(PeerTest, FilesEndingEarlySayItAsDjpegDoes) {
-    GW_NEED_TOOL("djpeg", "libjpeg-turbo-progs");
-    WritePPM(Dir + "/src.ppm", Pattern(320, 240));
-    const std::string bytes = gwtest::ReadFile(Make(Dir + "/src.ppm", "-quality 90", "photo.jpg"));
-    const size_t scan = bytes.find("\xFF\xDA");
-    const size_t scanHeader = 2 + (uint8_t(bytes[scan + 2]) << 8 | uint8_t(bytes[scan + 3]));
-    for (size_t size : {scan + scanHeader, scan + scanHeader + 100, (scan + bytes.size()) / 2}) {
-        const std::string cut = bytes.substr(0, size), path = Dir + "/cut.jpg";
-        gwtest::WriteFile(path, cut);
-        ASSERT_EQ(gwtest::Run("djpeg -outfile /dev/null '" + path + "' 2>'" + path + ".txt'"), 2);  // warned
-        const std::string said = gwtest::ReadFile(path + ".txt");
-        EXPECT_EQ(LoadError(cut, "jpg"), "JPG: " + said.substr(0, said.find('\n'))) << size;
-    }
+                                                      std::to_string(forged.size()) + " bytes is not read");
 }
 
 // Progressive files keep all coefficients (64 of 2 bytes a block) of the

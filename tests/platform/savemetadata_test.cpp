@@ -74,19 +74,22 @@ TEST(SaveKeepsAccess, OwnerGroupModeAttributesAndLinksStayWhoeverSavesAndWhateve
         TOwner Old;
         bool Acl, Link;
         std::vector<long> Failing;
+        size_t Room;    // the largest file the saver may write at the commit, 0: any
         unsigned Mode;  // afterwards
     };
     const TCase cases[] = {
-        {"the owner, member of the file's group", kA, kUsers, {kA, kShared, 0640}, false, false, {}, 0640},
-        {"the owner of a file with an ACL", kA, kUsers, {kA, kShared, 0660}, true, false, {}, 0660},
-        {"a member of the file's group", kB, kB, {kA, kShared, 0660}, false, false, {}, 0660},
-        {"the superuser", 0, 0, {gwtest::kNobody, gwtest::kNobody, 0600}, false, false, {}, 0600},
-        {"the superuser, set-id", 0, 0, {kA, kShared, 06755}, false, false, {}, 06755},
-        {"a group member, set-id", kB, kB, {kA, kShared, 06775}, false, false, {}, 0775},
-        {"the owner, through one of two links", kA, kUsers, {kA, kShared, 0640}, false, true, {}, 0640},
-        {"fchmod failing", 0, 0, {kA, kShared, 0640}, false, false, {SYS_fchmod, SYS_fchmodat}, 0640},
-        {"fchown failing", 0, 0, {kA, kShared, 0640}, false, false, {SYS_fchown, SYS_fchownat}, 0640},
-        {"fsetxattr failing", 0, 0, {kA, kShared, 0640}, false, false, {SYS_fsetxattr, SYS_setxattr}, 0640},
+        {"the owner, member of the file's group", kA, kUsers, {kA, kShared, 0640}, false, false, {}, 0, 0640},
+        {"the owner of a file with an ACL", kA, kUsers, {kA, kShared, 0660}, true, false, {}, 0, 0660},
+        {"a member of the file's group", kB, kB, {kA, kShared, 0660}, false, false, {}, 0, 0660},
+        {"the superuser", 0, 0, {gwtest::kNobody, gwtest::kNobody, 0600}, false, false, {}, 0, 0600},
+        {"the superuser, set-id", 0, 0, {kA, kShared, 06755}, false, false, {}, 0, 06755},
+        {"a group member, set-id", kB, kB, {kA, kShared, 06775}, false, false, {}, 0, 0775},
+        {"the owner, through one of two links", kA, kUsers, {kA, kShared, 0640}, false, true, {}, 0, 0640},
+        {"fchmod failing", 0, 0, {kA, kShared, 0640}, false, false, {SYS_fchmod, SYS_fchmodat}, 0, 0640},
+        {"fchown failing", 0, 0, {kA, kShared, 0640}, false, false, {SYS_fchown, SYS_fchownat}, 0, 0640},
+        {"fsetxattr failing", 0, 0, {kA, kShared, 0640}, false, false, {SYS_fsetxattr, SYS_setxattr}, 0, 0640},
+        // The backup fits, the new content not: a disk that fills up.
+        {"the owner, two links, disk full", kA, kUsers, {kA, kShared, 0640}, false, true, {}, 3, 0640},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
@@ -101,12 +104,18 @@ TEST(SaveKeepsAccess, OwnerGroupModeAttributesAndLinksStayWhoeverSavesAndWhateve
         ASSERT_TRUE(!c.Acl || ::setxattr(path.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) == 0);
         ASSERT_TRUE(!c.Link || ::link(path.c_str(), other.c_str()) == 0);
         const int saved = gwtest::RunAs(c.Saver, c.Group, {kShared}, [&](std::string&) {
-            if (!c.Failing.empty() && !FailCalls(c.Failing)) return 124;
-            return gwtest::MessageOf([&] { Save(path, "new"); }).empty() ? 0 : 1;
+            TSafeFileStream s(path);
+            s.WriteBuffer("newer", 5);
+            const rlimit room{c.Room, c.Room};
+            ::signal(SIGXFSZ, SIG_IGN);
+            if ((c.Room && ::setrlimit(RLIMIT_FSIZE, &room) != 0) || (!c.Failing.empty() && !FailCalls(c.Failing)))
+                return 124;
+            return gwtest::MessageOf([&] { s.Commit(); }).empty() ? 0 : 1;
         });
-        // A failure may refuse the save, never change who may use the file.
-        EXPECT_TRUE(saved == 0 || (saved == 1 && !c.Failing.empty())) << saved;
-        EXPECT_EQ(gwtest::ReadFile(path), saved == 0 ? "new" : "old");
+        // A failure may refuse the save, never change who may use the file
+        // nor leave it half written.
+        EXPECT_TRUE(saved == 0 ? !c.Room : saved == 1 && (c.Room || !c.Failing.empty())) << saved;
+        EXPECT_EQ(gwtest::ReadFile(path), saved == 0 ? "newer" : "old");
         EXPECT_EQ(OwnerOf(path), TOwner(std::get<0>(c.Old), std::get<1>(c.Old), c.Mode));
         EXPECT_EQ(Attribute(path, "user.note"), "kept");
         EXPECT_EQ(Attribute(path, "system.posix_acl_access"), c.Acl ? acl : "");
@@ -149,25 +158,4 @@ TEST(SaveKeepsAccess, AKillDuringAWriteInPlaceLeavesTheOldContentWhole) {
         if (status == 0) break;
     }
     EXPECT_GT(keptByBackup, 0);
-}
-
-TEST(SaveKeepsAccess, AFailedWriteInPlaceKeepsTheOldContent) {
-    const std::string dir = gwtest::TempDir("inplace-full"), path = dir + "/a.png", other = dir + "/b.png";
-    const std::string old(5000, 'o');
-    gwtest::WriteFile(path, old);
-    ASSERT_EQ(::link(path.c_str(), other.c_str()), 0);  // written in place for its two names
-    const int saved = gwtest::RunInChild([&](std::string&) {
-        TSafeFileStream s(path);
-        const std::string fresh(9000, 'n');
-        s.WriteBuffer(fresh.data(), static_cast<int64_t>(fresh.size()));
-        // The backup fits, the new content does not: as a disk that fills
-        // up during the write.
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{old.size(), old.size()};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 124;
-        return gwtest::MessageOf([&] { s.Commit(); }).empty() ? 0 : 1;
-    });
-    EXPECT_EQ(saved, 1);
-    EXPECT_TRUE(gwtest::ReadFile(path) == old);
-    EXPECT_EQ(gwtest::ListDir(dir).size(), 2u);  // no backup stays
 }
