@@ -6,7 +6,6 @@
 
 #include "PeerImages.h"
 #include "platform/MessageBox.h"
-#include "support/SaveTargets.h"
 
 using namespace peer;
 
@@ -130,56 +129,6 @@ TEST_F(RegistryTest, FailedSavesLeaveFilesAsTheyWere) {
     g.SaveToFile(dir + "/pic.png");
     EXPECT_EQ(Difference(FromGraphic(g), LoadFile(dir + "/pic.png")), 0);
     EXPECT_THROW(g.LoadFromFile(dir + "/missing.png"), EFOpenError);
-}
-
-// Every writer of pictures and bytes takes the checks a design's save takes,
-// in the store's words: another user's file the saver may not write, the
-// saver's own read-only file, a pipe and a socket are refused and stay as
-// they were. As an ordinary user in a child: the superuser writes anything,
-// and a pipe could stall the save.
-TEST_F(RegistryTest, EveryWriterRefusesWhatItMayNotReplace) {
-    const std::string dir = gwtest::UnprivilegedFolder("/tmp");
-    ASSERT_FALSE(dir.empty());
-    const std::string theirs = dir + "/theirs.png", mine = dir + "/mine.png", fifo = dir + "/f.png",
-                      socket = dir + "/s.png";
-    gwtest::WriteFile(mine, "mine");
-    ASSERT_EQ(::chmod(mine.c_str(), 0444), 0);
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
-    ASSERT_TRUE(gwtest::MakeSocketAt(socket));
-    const std::string notAFile = " is a pipe, socket or device, not a file";
-    std::vector<std::pair<std::string, std::string>> targets = {
-        {mine, mine + " is marked as read-only"}, {fifo, fifo + notAFile}, {socket, socket + notAFile}};
-    // Another user's file in a folder the saver may write.
-    gwtest::WriteFile(theirs, "theirs");
-    if (::geteuid() == 0 && ::chown(theirs.c_str(), 2001, 2001) == 0 &&
-        ::chown(mine.c_str(), gwtest::kNobody, gwtest::kNobody) == 0)
-        targets.emplace_back(theirs, theirs + " is marked as read-only");
-    TPixelGraphic g;
-    ToGraphic(Pattern(4, 4), g);
-    const std::function<void(const std::string&)> writers[] = {
-        [&](const std::string& f) { g.SaveToFile(f); },
-        [](const std::string& f) {
-            TMemoryStream(std::vector<uint8_t>{1, 2, 3}).SaveToFile(f);
-        },
-    };
-    std::string said, expected;
-    for (size_t w = 0; w < std::size(writers); ++w)
-        for (const auto& target : targets) expected += target.second + "\n";
-    const int result = gwtest::RunUnprivileged(
-        [&](std::string& out) {
-            for (const auto& write : writers)
-                for (const auto& target : targets) out += gwtest::MessageOf([&] { write(target.first); }) + "\n";
-            return 0;
-        },
-        &said);
-    if (result == 124) GTEST_SKIP() << "cannot run as an ordinary user";
-    EXPECT_EQ(result, 0);
-    EXPECT_EQ(said, expected);
-    EXPECT_EQ(gwtest::ReadFile(mine) + gwtest::ReadFile(theirs), "minetheirs");
-    EXPECT_TRUE(gwtest::IsFifo(fifo));
-    EXPECT_EQ(gwtest::SortedEntries(dir), (std::vector<std::string>{"f.png", "mine.png", "s.png", "theirs.png"}));
-    for (const std::string& name : {mine, theirs, fifo, socket}) ::unlink(name.c_str());
-    ::rmdir(dir.c_str());
 }
 
 TEST_F(RegistryTest, FormStreamingSkipsToTheEndOfItsBlock) {

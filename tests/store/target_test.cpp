@@ -7,8 +7,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ContainerBuilder.h"
+#include "platform/Streams.h"
 #include "store/QDB.h"
 #include "store/QDBFiles.h"
 #include "support/SaveTargets.h"
@@ -301,19 +303,30 @@ TEST_F(SaveTarget, ALinkPlantedInASharedFolderIsNotFollowed) {
     EXPECT_TRUE(gwtest::IsLink(Path("dangling.qdb")));
 }
 
-// What a refused load, a pipe opened as a picture and a name too long for
-// the system are said to be. As an ordinary user in a child: the superuser
-// reads any file, and a pipe could stall the open.
-TEST_F(SaveTarget, RefusedLoadsPipesAndLongPathsSayTheirCause) {
+// Every file operation refuses what it may not touch, at once and in the
+// store's words: a memory stream's save (as every picture writer saves)
+// another user's file, its own read-only file, a pipe and a socket; a load of
+// a design it may not read or of a pipe; a name too long for the system. As
+// an ordinary user in a child: the superuser may do all, and a pipe could
+// stall the call.
+TEST_F(SaveTarget, EveryFileOperationSaysWhyItIsRefused) {
     const std::string folder = gwtest::UnprivilegedFolder(dir);
     ASSERT_FALSE(folder.empty());
-    const std::string mine = folder + "/mine.qdb", theirs = folder + "/theirs.qdb", fifo = folder + "/pic.png";
+    const std::string mine = folder + "/mine.qdb", theirs = folder + "/theirs.qdb", fifo = folder + "/pic.png",
+                      socket = folder + "/s.png", readOnly = folder + "/ro.png";
     gwtest::WriteFile(theirs, ContainerOf({{"old", "1"}}));
     ASSERT_EQ(::chmod(theirs.c_str(), 0600), 0);
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    ASSERT_TRUE(gwtest::MakeSocketAt(socket));
     // A folder's name longer than an entry may be.
     const std::string tooLong = folder + "/" + std::string(300, 'f') + "/x.qdb";
+    const auto save = [](const std::string& f) { TMemoryStream(std::vector<uint8_t>{1, 2, 3}).SaveToFile(f); };
+    const std::string notAFile = " is a pipe, socket or device, not a file";
     const std::vector<std::pair<std::function<void()>, std::string>> cases = {
+        {[&] { save(theirs); }, theirs + " is marked as read-only"},
+        {[&] { save(readOnly); }, readOnly + " is marked as read-only"},
+        {[&] { save(fifo); }, fifo + notAFile},
+        {[&] { save(socket); }, socket + notAFile},
         {[&] {
              TQDB db;
              db.Open(mine, TQDB::omReadExisting);
@@ -324,7 +337,7 @@ TEST_F(SaveTarget, RefusedLoadsPipesAndLongPathsSayTheirCause) {
              db.SetFileName(theirs);
          },
          "Access to the file " + theirs + " is denied"},
-        {[&] { (void)TFileStream(fifo, fmOpenRead); }, fifo + " is a pipe, socket or device, not a file"},
+        {[&] { (void)TFileStream(fifo, fmOpenRead); }, fifo + notAFile},
         {[&] { SaveNew(tooLong); }, "The file name " + tooLong + " is too long"},
     };
     std::string said, expected;
@@ -333,7 +346,8 @@ TEST_F(SaveTarget, RefusedLoadsPipesAndLongPathsSayTheirCause) {
         [&](std::string& out) {
             SetWorkFolderSetting("/tmp");
             gwtest::WriteFile(mine, ContainerOf({{"old", "1"}}));
-            if (::chmod(mine.c_str(), 0) != 0) return 3;
+            gwtest::WriteFile(readOnly, "ro");
+            if (::chmod(mine.c_str(), 0) != 0 || ::chmod(readOnly.c_str(), 0444) != 0) return 3;
             for (const auto& c : cases) out += gwtest::MessageOf(c.first) + "\n";
             return 0;
         },
@@ -341,6 +355,9 @@ TEST_F(SaveTarget, RefusedLoadsPipesAndLongPathsSayTheirCause) {
     if (result == 124) GTEST_SKIP() << "cannot run as an ordinary user";
     ASSERT_EQ(result, 0);
     EXPECT_EQ(said, expected);
-    for (const std::string& name : {mine, theirs, fifo}) ::unlink(name.c_str());
+    EXPECT_EQ(ItemBytes(ParseContainer(gwtest::ReadFile(theirs)), "old"), "1");
+    EXPECT_EQ(gwtest::ReadFile(readOnly), "ro");
+    EXPECT_TRUE(gwtest::IsFifo(fifo));
+    for (const std::string& name : {mine, theirs, fifo, socket, readOnly}) ::unlink(name.c_str());
     ::rmdir(folder.c_str());
 }
