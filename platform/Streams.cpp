@@ -166,12 +166,10 @@ TFileStream::TFileStream(const std::string& path, int mode, int perms) {
         if (mode == fmCreate) throw EFCreateError("Cannot create file \"" + path + "\"", err);
         throw EFOpenError("Cannot open file \"" + path + "\"", err);
     }
-    try {
-        if (::fstat(FFd, &st) == 0) RefuseNonFile(st, path);
-    } catch (...) {
+    if (::fstat(FFd, &st) == 0 && !S_ISREG(st.st_mode)) {
         ::close(FFd);
         FFd = -1;
-        throw;
+        RefuseNonFile(st, path);
     }
     (void)::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
 }
