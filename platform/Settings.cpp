@@ -1,14 +1,43 @@
 #include "platform/Settings.h"
 
+#include <sys/stat.h>
+
 #include <QSettings>
+#include <QStandardPaths>
+#include <memory>
+#include <mutex>
 
 #include "platform/Exception.h"
 
 namespace {
 
-// On Linux the native format is the INI syntax in "<organisation>.conf"
-// (IniFormat would name the file ".ini").
-QSettings Open() { return QSettings(QSettings::NativeFormat, QSettings::UserScope, "Glimworks"); }
+std::mutex gFolderLock;
+std::string gFolder;
+
+EWriteError CannotWrite(const std::string& path) { return EWriteError("Cannot write the settings file " + path); }
+
+// QSettings opens its file, and to write the lock file beside it, blocking
+// and without asking what they are: a FIFO there would stall the program,
+// and a device or folder holds no settings. So only a regular file, or none
+// yet, is handed to it. A file swapped for a FIFO between this look and Qt's
+// open can still stall, but only whoever may write the user's configuration
+// folder can do that.
+bool MayOpen(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+// The settings file; nullptr when it cannot be read. On Linux the native
+// format is the INI syntax (IniFormat would give no other file, only another
+// default name).
+std::unique_ptr<QSettings> Open(bool writing) {
+    const std::string path = SettingsFileName();
+    if (!MayOpen(path) || (writing && !MayOpen(path + ".lock"))) {
+        if (writing) throw CannotWrite(path);
+        return nullptr;
+    }
+    return std::make_unique<QSettings>(QString::fromStdString(path), QSettings::NativeFormat);
+}
 
 // "%" starts an escape; "/" and "\" would split the name into groups.
 QString EncodeName(const std::string& name) {
@@ -48,46 +77,60 @@ QString FindKey(QSettings& s, const std::string& name) {
 
 void Commit(QSettings& s) {
     s.sync();
-    if (s.status() != QSettings::NoError)
-        throw EWriteError("Cannot write the settings file " + s.fileName().toStdString());
+    if (s.status() != QSettings::NoError) throw CannotWrite(s.fileName().toStdString());
 }
 
 }  // namespace
 
 std::string SettingsReadString(const std::string& section, const std::string& name, const std::string& defaultValue) {
-    QSettings s = Open();
-    s.beginGroup(QString::fromStdString(section));
-    const QString key = FindKey(s, name);
+    const auto s = Open(false);
+    if (!s) return defaultValue;
+    s->beginGroup(QString::fromStdString(section));
+    const QString key = FindKey(*s, name);
     if (key.isEmpty()) return defaultValue;
-    return s.value(key).toString().toStdString();
+    return s->value(key).toString().toStdString();
 }
 
 void SettingsWriteString(const std::string& section, const std::string& name, const std::string& value) {
-    QSettings s = Open();
-    s.beginGroup(QString::fromStdString(section));
-    const QString old = FindKey(s, name);
-    if (!old.isEmpty()) s.remove(old);
-    s.setValue(EncodeName(name), QString::fromStdString(value));
-    s.endGroup();
-    Commit(s);
+    const auto s = Open(true);
+    s->beginGroup(QString::fromStdString(section));
+    const QString old = FindKey(*s, name);
+    if (!old.isEmpty()) s->remove(old);
+    s->setValue(EncodeName(name), QString::fromStdString(value));
+    s->endGroup();
+    Commit(*s);
 }
 
 std::vector<std::string> SettingsValueNames(const std::string& section) {
-    QSettings s = Open();
-    s.beginGroup(QString::fromStdString(section));
     std::vector<std::string> names;
-    for (const QString& key : s.childKeys()) names.push_back(DecodeName(key));
+    const auto s = Open(false);
+    if (!s) return names;
+    s->beginGroup(QString::fromStdString(section));
+    for (const QString& key : s->childKeys()) names.push_back(DecodeName(key));
     return names;
 }
 
 void SettingsDeleteValue(const std::string& section, const std::string& name) {
-    QSettings s = Open();
-    s.beginGroup(QString::fromStdString(section));
-    const QString key = FindKey(s, name);
+    const auto s = Open(true);
+    s->beginGroup(QString::fromStdString(section));
+    const QString key = FindKey(*s, name);
     if (key.isEmpty()) return;
-    s.remove(key);
-    s.endGroup();
-    Commit(s);
+    s->remove(key);
+    s->endGroup();
+    Commit(*s);
 }
 
-std::string SettingsFileName() { return Open().fileName().toStdString(); }
+void SetSettingsFolder(const std::string& folder) {
+    std::lock_guard<std::mutex> lock(gFolderLock);
+    gFolder = folder;
+}
+
+std::string SettingsFileName() {
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> lock(gFolderLock);
+        folder = gFolder;
+    }
+    if (folder.empty()) folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation).toStdString();
+    return folder + "/Glimworks.conf";
+}

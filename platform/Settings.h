@@ -16,8 +16,11 @@ void SettingsWriteString(const std::string& section, const std::string& name, co
 // The names of a section (in the order QSettings lists keys).
 std::vector<std::string> SettingsValueNames(const std::string& section);
 // Removes the value (any case); raises EWriteError when the file cannot be
-// written. Nothing happens when there is no such value.
+// written or is no file. Nothing happens when a file has no such value.
 void SettingsDeleteValue(const std::string& section, const std::string& name);
-// The settings file's path (tests redirect it with QSettings::setPath for
-// QSettings::NativeFormat, user scope).
+// The settings file's path: "Glimworks.conf" in the settings folder. A path
+// that holds no regular file (a FIFO, device, socket or folder) is never
+// opened: it reads as empty settings and its writes raise EWriteError.
 std::string SettingsFileName();
+// The settings folder; empty (the default) is the user's configuration folder.
+void SetSettingsFolder(const std::string& folder);

@@ -2,7 +2,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSettings>
 #include <QUrl>
 
 #include "image/PGFormats.h"
@@ -48,7 +47,7 @@ protected:
     static void SetUpTestSuite() { InitPixelGraphicLibrary(); }
     void SetUp() override {
         Dir = gwtest::TempDir("wallpaper");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(Dir + "/config"));
+        SetSettingsFolder(Dir + "/config");
         SetWallpaperFolder(Dir + "/pictures");
         OldBox = SetMessageBoxHandler([this](const TMessageBoxRequest& r) {
             Boxes.push_back(r);
@@ -59,6 +58,7 @@ protected:
     void TearDown() override {
         SetWallpaperBackend(nullptr);
         SetWallpaperFolder("");
+        SetSettingsFolder("");
         SetWallpaperScreenSize(nullptr);
         SetMessageBoxHandler(OldBox);
     }

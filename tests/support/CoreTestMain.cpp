@@ -11,7 +11,6 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     gwtest::IsolateTestRun(home);
     QGuiApplication app(argc, argv);
-    gwtest::UseTestSettings();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

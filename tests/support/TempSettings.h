@@ -3,14 +3,16 @@
 // test, so one test's stored values never reach the next.
 #include <gtest/gtest.h>
 
-#include <QSettings>
 #include <QTemporaryDir>
+
+#include "platform/Settings.h"
 
 class TempSettingsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(Dir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Dir.path());
+        SetSettingsFolder(Dir.path().toStdString());
     }
+    void TearDown() override { SetSettingsFolder(std::string()); }
     QTemporaryDir Dir;
 };

@@ -1,7 +1,6 @@
 #include "support/TestRun.h"
 
 #include <QDir>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include "support/TestFiles.h"
@@ -13,11 +12,6 @@ void IsolateTestRun(const QTemporaryDir& home) {
     qputenv("XDG_DATA_HOME", QDir(home.path()).filePath("data").toUtf8());
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
-}
-
-void UseTestSettings() {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                       QString::fromStdString(gwtest::TempDir("settings")));
 }
 
 }  // namespace gwtest

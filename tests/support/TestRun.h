@@ -4,9 +4,8 @@
 class QTemporaryDir;
 
 namespace gwtest {
-// Points the configuration and data folders into home and picks the
-// offscreen platform unless one is set; call before the application object.
+// Points the configuration (the settings file's) and data folders into home
+// and picks the offscreen platform unless one is set; call before the
+// application object.
 void IsolateTestRun(const QTemporaryDir& home);
-// Sends the settings file to a private folder of this run.
-void UseTestSettings();
 }  // namespace gwtest

@@ -13,7 +13,6 @@ int main(int argc, char** argv) {
     QTemporaryDir home;
     gwtest::IsolateTestRun(home);
     TApplication app(argc, argv);
-    gwtest::UseTestSettings();
     InstallWarningBoxes();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
-#include <QSettings>
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
@@ -29,6 +28,7 @@
 #include "platform/Application.h"
 #include "platform/Menus.h"
 #include "platform/MessageBox.h"
+#include "platform/Settings.h"
 #include "support/TestFiles.h"
 #include "widgets/ArtLabel.h"
 #include "widgets/Notebook.h"
@@ -785,7 +785,7 @@ public:
 };
 
 TEST_F(MainForm, TheWallpaperNameIsAskedForWithAPromptAndBlankNamesAreRefused) {
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QString::fromStdString(Dir + "/config"));
+    SetSettingsFolder(Dir + "/config");
     SetWallpaperFolder(Dir + "/pictures");
     SetWallpaperBackend(std::make_unique<TDeafDesktop>());
     // From the menu as a user goes; the dialog answered with name.
