@@ -548,6 +548,10 @@ void TToolbar97::UpdateFloatingVisibility(Qt::ApplicationState state) {
     if (!IsFloating() || !FForm || !FFloatParent) return;
     const bool active = state == Qt::ApplicationActive || !FHideWhenInactive;
     const bool show = !FHiddenByUser && FForm->isVisible() && !FForm->isMinimized() && active;
+    // A window manager minimises the floating window with its form; shown
+    // again still minimised, it would take the form back down with it.
+    if (show && FFloatParent->isMinimized())
+        FFloatParent->setWindowState(FFloatParent->windowState() & ~Qt::WindowMinimized);
     if (show != FFloatParent->isVisible()) FFloatParent->setVisible(show);
 }
 

@@ -362,6 +362,16 @@ TEST(TB97Widgets, AFloatingToolbarSharesItsFormsActivation) {
     emit qApp->applicationStateChanged(Qt::ApplicationInactive);
     EXPECT_TRUE(fp->isVisible());
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
+    // The form minimised: hidden, also when the window manager minimised it
+    // with the form; the form restored: shown again as a normal window.
+    fp->setWindowState(Qt::WindowMinimized);
+    f.form.showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(fp->isVisible());
+    f.form.showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(fp->isVisible());
+    EXPECT_FALSE(fp->isMinimized());
     // Hidden by the user: not shown again by activation.
     f.bar->setVisible(false);
     emit qApp->applicationStateChanged(Qt::ApplicationActive);
