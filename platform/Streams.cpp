@@ -248,12 +248,13 @@ static std::string TempBase(const std::string& base) {
     return base.substr(0, n);
 }
 
-// A save's temporary file: "." + the target's name + "." + the owner tag +
-// "." + twelve random characters + ".tmp", beside the target. The owner of
-// such a name, or "" for other names. The backup copy of a write in place
-// (the target's name + "." + twelve random characters + ".bak") is no such
-// name and is never cleaned away: left behind, it may be the one whole copy
-// of the old content, and whether that write finished cannot be told.
+// A save's scratch files: "." + the target's name + "." + the owner tag +
+// "." + twelve random characters + ".tmp", beside the target (the temporary
+// file, a write in place's backup copy until it is whole). The owner of such
+// a name, or "" for other names. A backup's own name (the target's name +
+// "." + twelve random characters + ".bak") is no such name and is never
+// cleaned away: left behind, it may be the one whole copy of the old
+// content, and whether that write finished cannot be told.
 static std::string SaveLeftoverOwner(const std::string& base, const std::string& name) {
     const std::string prefix = "." + TempBase(base) + ".", suffix = ".tmp";
     if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
@@ -360,6 +361,24 @@ static unsigned NewFileMode() {
     return 0644 & ~mask;
 }
 
+// A scratch file beside the target made with mode (less the umask) and
+// locked as its owner's; its descriptor and its name in path, or -1 with
+// errno.
+static int MakeScratch(const std::string& folder, const std::string& base, mode_t mode, std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = folder + "." + TempBase(base) + "." + ProcessOwnerTag() + "." + RandomSuffix() + ".tmp";
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST) return -1;
+        if (fd >= 0 && LockAsOwner(fd)) return fd;
+        if (fd >= 0) ::close(fd);  // removed by a cleaner that took it for a dead saver's
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 TSafeFileStream::TSafeFileStream(const std::string& name) : FTarget(CheckedSaveTarget(name)) {
     const std::string& target = FTarget;
     std::string folder = ExtractFilePath(target);
@@ -368,17 +387,9 @@ TSafeFileStream::TSafeFileStream(const std::string& name) : FTarget(CheckedSaveT
     RemoveDeadLeftovers(
         folder, [&](const std::string& name) { return SaveLeftoverOwner(base, name); },
         [](const std::string& path) { ::unlink(path.c_str()); });
-    for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
-        // Private until the commit gives it its mode: the new content of a
-        // private file is never readable by others, not even for a moment.
-        OpenFd(folder + "." + TempBase(base) + "." + ProcessOwnerTag() + "." + RandomSuffix() + ".tmp",
-               O_RDWR | O_CREAT | O_EXCL, 0600);
-        if (FFd < 0 && errno != EEXIST) break;
-        if (FFd >= 0 && !LockAsOwner(FFd)) {
-            ::close(FFd);  // removed by a cleaner that took it for a dead saver's
-            FFd = -1;
-        }
-    }
+    // Private until the commit gives it its mode: the new content of a
+    // private file is never readable by others, not even for a moment.
+    FFd = MakeScratch(folder, base, 0600, FPath);
     if (FFd < 0) throw EFCreateError("Cannot create file \"" + target + "\"");
     // Keep the old file's permissions where there is one.
     struct stat st;
@@ -398,10 +409,8 @@ TSafeFileStream::~TSafeFileStream() {
 
 void TSafeFileStream::Commit() { CommitAs(FTarget, true); }
 
-namespace {
-// rename that leaves an existing target alone (EEXIST). File systems without
-// the kernel's no-replace flag get the same from a second link, which also
-// fails on a taken name.
+// File systems without the kernel's no-replace flag get the same from a
+// second link, which also fails on a taken name.
 int RenameNoReplace(const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
@@ -411,7 +420,6 @@ int RenameNoReplace(const char* from, const char* to) {
     ::unlink(from);
     return 0;
 }
-}  // namespace
 
 bool TSafeFileStream::CommitAs(const std::string& target, bool replace) {
     if (FCommitted) return true;
@@ -420,8 +428,10 @@ bool TSafeFileStream::CommitAs(const std::string& target, bool replace) {
         struct stat old;
         const bool replacing = replace && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
         if (replacing && !CarryFileMetadata(FFd, target, old)) {
-            const std::string folder = ExtractFilePath(target), base = TempBase(ExtractFileName(target));
-            WriteInPlace(FFd, target, old, [&] { return folder + base + "." + RandomSuffix() + ".bak"; });
+            const std::string folder = ExtractFilePath(target), base = ExtractFileName(target);
+            WriteInPlace(
+                FFd, target, old, [&](std::string& scratch) { return MakeScratch(folder, base, 0600, scratch); },
+                [&] { return folder + TempBase(base) + "." + RandomSuffix() + ".bak"; });
             ::unlink(FPath.c_str());
             ::close(FFd);
             FFd = -1;

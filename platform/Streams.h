@@ -228,6 +228,8 @@ std::string CheckedSaveTarget(const std::string& path);
 bool NameFits(const std::string& folder, const std::string& name);
 // True for a file without write bits or one this process may not write.
 bool FileIsReadOnly(const std::string& path);
+// rename that leaves an existing target alone (-1 with errno EEXIST).
+int RenameNoReplace(const char* from, const char* to);
 // fsync of the folder that holds path (after a rename), best effort.
 void SyncParentFolder(const std::string& path);
 bool FileExists(const std::string& path);
