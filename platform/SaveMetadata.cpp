@@ -193,6 +193,22 @@ bool CarryFileMetadata(int fd, const std::string& oldPath, const struct stat& ol
            (now.st_mode & 07777) == (old.st_mode & 07777);
 }
 
+bool CopyAccess(int fd, int from) {
+    struct stat want, now;
+    std::string acl;
+    if (::fstat(from, &want) != 0) return false;
+    if (ReadAttribute([&](char* b, size_t n) { return ::fgetxattr(from, kAccessAcl, b, n); }, acl)) {
+        // Sets the mode's bits too.
+        if (::fsetxattr(fd, kAccessAcl, acl.data(), acl.size(), 0) != 0) return false;
+    } else if ((errno != ENODATA && errno != ENOTSUP) ||
+               (::fremovexattr(fd, kAccessAcl) != 0 && errno != ENODATA && errno != ENOTSUP)) {
+        return false;
+    }
+    // Set only where it differs: some file systems keep one mode for all.
+    return ::fstat(fd, &now) == 0 &&
+           ((now.st_mode & 07777) == (want.st_mode & 07777) || ::fchmod(fd, want.st_mode & 07777) == 0);
+}
+
 void WriteInPlace(int content, const std::string& path, const struct stat& old,
                   const std::function<int(std::string&)>& makeScratch, const std::function<std::string()>& backupName) {
     // Not blocking: whatever took the name meanwhile fails the copy below.

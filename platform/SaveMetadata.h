@@ -15,6 +15,11 @@
 // only together with the old owner and group.
 bool CarryFileMetadata(int fd, const std::string& oldPath, const struct stat& old);
 
+// Gives the file under fd the mode and ACL of the file under from (a file
+// made beside it to learn what the folder gives a new file). False with
+// errno set.
+bool CopyAccess(int fd, int from);
+
 // Puts the bytes of the file under content into the file at path (lstat
 // old) in place. First a backup copy: written into a scratch file that
 // makeScratch makes beside path (private, removed by the leftover cleaning

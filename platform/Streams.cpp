@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -250,11 +248,12 @@ static std::string TempBase(const std::string& base) {
 
 // A save's scratch files: "." + the target's name + "." + the owner tag +
 // "." + twelve random characters + ".tmp", beside the target (the temporary
-// file, a write in place's backup copy until it is whole). The owner of such
-// a name, or "" for other names. A backup's own name (the target's name +
-// "." + twelve random characters + ".bak") is no such name and is never
-// cleaned away: left behind, it may be the one whole copy of the old
-// content, and whether that write finished cannot be told.
+// file, a write in place's backup copy until it is whole, the file made to
+// learn what the folder gives a new file). The owner of such a name, or ""
+// for other names. A backup's own name (the target's name + "." + twelve
+// random characters + ".bak") is no such name and is never cleaned away:
+// left behind, it may be the one whole copy of the old content, and whether
+// that write finished cannot be told.
 static std::string SaveLeftoverOwner(const std::string& base, const std::string& name) {
     const std::string prefix = "." + TempBase(base) + ".", suffix = ".tmp";
     if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
@@ -341,26 +340,6 @@ bool FileIsReadOnly(const std::string& path) {
     return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-// What a file made with 0644 gets under this process's umask.
-static unsigned NewFileMode() {
-    unsigned mask = 0;
-    bool known = false;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (!known && std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, "Umask:", 6) == 0) {
-                mask = static_cast<unsigned>(std::strtoul(line + 6, nullptr, 8));
-                known = true;
-            }
-        std::fclose(f);
-    }
-    if (!known) {
-        mask = ::umask(022);
-        ::umask(mask);
-    }
-    return 0644 & ~mask;
-}
-
 // A scratch file beside the target made with mode (less the umask) and
 // locked as its owner's; its descriptor and its name in path, or -1 with
 // errno.
@@ -393,7 +372,7 @@ TSafeFileStream::TSafeFileStream(const std::string& name) : FTarget(CheckedSaveT
     if (FFd < 0) throw EFCreateError("Cannot create file \"" + target + "\"");
     // Keep the old file's permissions where there is one.
     struct stat st;
-    FMode = ::stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : NewFileMode();
+    if (::stat(target.c_str(), &st) == 0) FMode = static_cast<int>(st.st_mode & 07777);
 }
 
 TSafeFileStream::~TSafeFileStream() {
@@ -421,10 +400,28 @@ int RenameNoReplace(const char* from, const char* to) {
     return 0;
 }
 
+// Gives the temporary file under fd what the system gives a file made new
+// in the target's folder with mode 0666: the mode the umask leaves, or the
+// folder's default ACL. Learnt from an empty file made so beside it, which
+// holds nothing: the new content itself stays private until the commit.
+static void TakeNewFileAccess(int fd, const std::string& target) {
+    std::string probe;
+    const int made = MakeScratch(ExtractFilePath(target), ExtractFileName(target), 0666, probe);
+    const bool taken = made >= 0 && CopyAccess(fd, made);
+    const int err = errno;
+    if (made >= 0) {
+        ::unlink(probe.c_str());
+        ::close(made);
+    }
+    errno = err;
+    if (!taken) throw EWriteError("Stream write error");
+}
+
 bool TSafeFileStream::CommitAs(const std::string& target, bool replace) {
     if (FCommitted) return true;
     if (FFd >= 0) {
-        // The file replaced keeps who may use it; a new one gets FMode.
+        // The file replaced keeps who may use it; a new one gets FMode, or
+        // what its folder gives a new file.
         struct stat old;
         const bool replacing = replace && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
         if (replacing && !CarryFileMetadata(FFd, target, old)) {
@@ -439,7 +436,9 @@ bool TSafeFileStream::CommitAs(const std::string& target, bool replace) {
             FTarget = target;
             return true;
         }
-        if (!replacing && ::fchmod(FFd, static_cast<mode_t>(FMode)) != 0) throw EWriteError("Stream write error");
+        if (!replacing && FMode < 0) TakeNewFileAccess(FFd, target);
+        if (!replacing && FMode >= 0 && ::fchmod(FFd, static_cast<mode_t>(FMode)) != 0)
+            throw EWriteError("Stream write error");
         Sync();
         // Closing reports write errors some file systems keep until then; a
         // second descriptor keeps the owner's lock until the rename.

@@ -205,9 +205,10 @@ public:
 private:
     std::string FTarget;
     bool FCommitted = false;
-    // The mode a file new under its name gets at the commit (the target's
-    // when the save began, or a new file's); a file replaced keeps its own.
-    unsigned FMode = 0644;
+    // The mode a file new under its name gets at the commit: the target's
+    // when the save began, or -1 for what its folder gives a new file. A file
+    // replaced keeps its own.
+    int FMode = -1;
     // Keeps the owner's lock on the temporary file from its close to its
     // rename.
     int FLockFd = -1;
