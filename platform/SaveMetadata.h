@@ -15,12 +15,21 @@
 // only together with the old owner and group.
 bool CarryFileMetadata(int fd, const std::string& oldPath, const struct stat& old);
 
+// Gives the file under fd the mode and ACL of the file under from (a file
+// made beside it to learn what the folder gives a new file). False with
+// errno set.
+bool CopyAccess(int fd, int from);
+
 // Puts the bytes of the file under content into the file at path (lstat
-// old) in place: a synced backup copy beside it first (named by
-// backupName, which gives another name at each call), then truncate, write
-// and sync; the backup goes only when the write is done. A failed write puts
-// the old content back from the backup; the backup stays only where that
-// fails too (or a kill cut it short). Raises EFCreateError or EWriteError
-// with errno telling the cause.
+// old) in place. First a backup copy: written into a scratch file that
+// makeScratch makes beside path (private, removed by the leftover cleaning
+// once its maker is gone; its descriptor and name, or -1 with errno), given
+// the old file's group where the saver may give it and a mode and ACL that
+// let read it whoever may read the old file, synced, and only then named as
+// backupName says (another name at each call). Then truncate, write and
+// sync; the backup goes only when the write is done. A failed write puts the
+// old content back from the backup; the backup stays only where that fails
+// too (or a kill cut it short). Raises EFCreateError or EWriteError with
+// errno telling the cause.
 void WriteInPlace(int content, const std::string& path, const struct stat& old,
-                  const std::function<std::string()>& backupName);
+                  const std::function<int(std::string&)>& makeScratch, const std::function<std::string()>& backupName);

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <random>
 
@@ -248,12 +246,14 @@ static std::string TempBase(const std::string& base) {
     return base.substr(0, n);
 }
 
-// A save's temporary file: "." + the target's name + "." + the owner tag +
-// "." + twelve random characters + ".tmp", beside the target. The owner of
-// such a name, or "" for other names. The backup copy of a write in place
-// (the target's name + "." + twelve random characters + ".bak") is no such
-// name and is never cleaned away: left behind, it may be the one whole copy
-// of the old content, and whether that write finished cannot be told.
+// A save's scratch files: "." + the target's name + "." + the owner tag +
+// "." + twelve random characters + ".tmp", beside the target (the temporary
+// file, a write in place's backup copy until it is whole, the file made to
+// learn what the folder gives a new file). The owner of such a name, or ""
+// for other names. A backup's own name (the target's name + "." + twelve
+// random characters + ".bak") is no such name and is never cleaned away:
+// left behind, it may be the one whole copy of the old content, and whether
+// that write finished cannot be told.
 static std::string SaveLeftoverOwner(const std::string& base, const std::string& name) {
     const std::string prefix = "." + TempBase(base) + ".", suffix = ".tmp";
     if (name.size() <= prefix.size() + suffix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
@@ -340,24 +340,22 @@ bool FileIsReadOnly(const std::string& path) {
     return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
 }
 
-// What a file made with 0644 gets under this process's umask.
-static unsigned NewFileMode() {
-    unsigned mask = 0;
-    bool known = false;
-    if (FILE* f = std::fopen("/proc/self/status", "r")) {
-        char line[256];
-        while (!known && std::fgets(line, sizeof line, f))
-            if (std::strncmp(line, "Umask:", 6) == 0) {
-                mask = static_cast<unsigned>(std::strtoul(line + 6, nullptr, 8));
-                known = true;
-            }
-        std::fclose(f);
+// A scratch file beside the target made with mode (less the umask) and
+// locked as its owner's; its descriptor and its name in path, or -1 with
+// errno.
+static int MakeScratch(const std::string& folder, const std::string& base, mode_t mode, std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        path = folder + "." + TempBase(base) + "." + ProcessOwnerTag() + "." + RandomSuffix() + ".tmp";
+        int fd;
+        do {
+            fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        } while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != EEXIST) return -1;
+        if (fd >= 0 && LockAsOwner(fd)) return fd;
+        if (fd >= 0) ::close(fd);  // removed by a cleaner that took it for a dead saver's
     }
-    if (!known) {
-        mask = ::umask(022);
-        ::umask(mask);
-    }
-    return 0644 & ~mask;
+    errno = EEXIST;
+    return -1;
 }
 
 TSafeFileStream::TSafeFileStream(const std::string& name) : FTarget(CheckedSaveTarget(name)) {
@@ -368,21 +366,13 @@ TSafeFileStream::TSafeFileStream(const std::string& name) : FTarget(CheckedSaveT
     RemoveDeadLeftovers(
         folder, [&](const std::string& name) { return SaveLeftoverOwner(base, name); },
         [](const std::string& path) { ::unlink(path.c_str()); });
-    for (int attempt = 0; attempt < 100 && FFd < 0; ++attempt) {
-        // Private until the commit gives it its mode: the new content of a
-        // private file is never readable by others, not even for a moment.
-        OpenFd(folder + "." + TempBase(base) + "." + ProcessOwnerTag() + "." + RandomSuffix() + ".tmp",
-               O_RDWR | O_CREAT | O_EXCL, 0600);
-        if (FFd < 0 && errno != EEXIST) break;
-        if (FFd >= 0 && !LockAsOwner(FFd)) {
-            ::close(FFd);  // removed by a cleaner that took it for a dead saver's
-            FFd = -1;
-        }
-    }
+    // Private until the commit gives it its mode: the new content of a
+    // private file is never readable by others, not even for a moment.
+    FFd = MakeScratch(folder, base, 0600, FPath);
     if (FFd < 0) throw EFCreateError("Cannot create file \"" + target + "\"");
     // Keep the old file's permissions where there is one.
     struct stat st;
-    FMode = ::stat(target.c_str(), &st) == 0 ? st.st_mode & 07777 : NewFileMode();
+    if (::stat(target.c_str(), &st) == 0) FMode = static_cast<int>(st.st_mode & 07777);
 }
 
 TSafeFileStream::~TSafeFileStream() {
@@ -398,10 +388,8 @@ TSafeFileStream::~TSafeFileStream() {
 
 void TSafeFileStream::Commit() { CommitAs(FTarget, true); }
 
-namespace {
-// rename that leaves an existing target alone (EEXIST). File systems without
-// the kernel's no-replace flag get the same from a second link, which also
-// fails on a taken name.
+// File systems without the kernel's no-replace flag get the same from a
+// second link, which also fails on a taken name.
 int RenameNoReplace(const char* from, const char* to) {
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
@@ -411,17 +399,36 @@ int RenameNoReplace(const char* from, const char* to) {
     ::unlink(from);
     return 0;
 }
-}  // namespace
+
+// Gives the temporary file under fd what the system gives a file made new
+// in the target's folder with mode 0666: the mode the umask leaves, or the
+// folder's default ACL. Learnt from an empty file made so beside it, which
+// holds nothing: the new content itself stays private until the commit.
+static void TakeNewFileAccess(int fd, const std::string& target) {
+    std::string probe;
+    const int made = MakeScratch(ExtractFilePath(target), ExtractFileName(target), 0666, probe);
+    const bool taken = made >= 0 && CopyAccess(fd, made);
+    const int err = errno;
+    if (made >= 0) {
+        ::unlink(probe.c_str());
+        ::close(made);
+    }
+    errno = err;
+    if (!taken) throw EWriteError("Stream write error");
+}
 
 bool TSafeFileStream::CommitAs(const std::string& target, bool replace) {
     if (FCommitted) return true;
     if (FFd >= 0) {
-        // The file replaced keeps who may use it; a new one gets FMode.
+        // The file replaced keeps who may use it; a new one gets FMode, or
+        // what its folder gives a new file.
         struct stat old;
         const bool replacing = replace && ::lstat(target.c_str(), &old) == 0 && S_ISREG(old.st_mode);
         if (replacing && !CarryFileMetadata(FFd, target, old)) {
-            const std::string folder = ExtractFilePath(target), base = TempBase(ExtractFileName(target));
-            WriteInPlace(FFd, target, old, [&] { return folder + base + "." + RandomSuffix() + ".bak"; });
+            const std::string folder = ExtractFilePath(target), base = ExtractFileName(target);
+            WriteInPlace(
+                FFd, target, old, [&](std::string& scratch) { return MakeScratch(folder, base, 0600, scratch); },
+                [&] { return folder + TempBase(base) + "." + RandomSuffix() + ".bak"; });
             ::unlink(FPath.c_str());
             ::close(FFd);
             FFd = -1;
@@ -429,7 +436,9 @@ bool TSafeFileStream::CommitAs(const std::string& target, bool replace) {
             FTarget = target;
             return true;
         }
-        if (!replacing && ::fchmod(FFd, static_cast<mode_t>(FMode)) != 0) throw EWriteError("Stream write error");
+        if (!replacing && FMode < 0) TakeNewFileAccess(FFd, target);
+        if (!replacing && FMode >= 0 && ::fchmod(FFd, static_cast<mode_t>(FMode)) != 0)
+            throw EWriteError("Stream write error");
         Sync();
         // Closing reports write errors some file systems keep until then; a
         // second descriptor keeps the owner's lock until the rename.

@@ -205,9 +205,10 @@ public:
 private:
     std::string FTarget;
     bool FCommitted = false;
-    // The mode a file new under its name gets at the commit (the target's
-    // when the save began, or a new file's); a file replaced keeps its own.
-    unsigned FMode = 0644;
+    // The mode a file new under its name gets at the commit: the target's
+    // when the save began, or -1 for what its folder gives a new file. A file
+    // replaced keeps its own.
+    int FMode = -1;
     // Keeps the owner's lock on the temporary file from its close to its
     // rename.
     int FLockFd = -1;
@@ -228,6 +229,8 @@ std::string CheckedSaveTarget(const std::string& path);
 bool NameFits(const std::string& folder, const std::string& name);
 // True for a file without write bits or one this process may not write.
 bool FileIsReadOnly(const std::string& path);
+// rename that leaves an existing target alone (-1 with errno EEXIST).
+int RenameNoReplace(const char* from, const char* to);
 // fsync of the folder that holds path (after a rename), best effort.
 void SyncParentFolder(const std::string& path);
 bool FileExists(const std::string& path);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -192,22 +194,46 @@ TEST(SafeFileStream, TheNewContentOfAPrivateFileIsNeverOpenToOthers) {
     EXPECT_EQ(gwtest::ReadFile(path), "new");
     EXPECT_EQ(ModeOf(path), 0600u);
 
-    // A copy under another name gets the mode too; a new file the one its
-    // umask gives.
+    // A copy under another name gets the mode too; a new file what one made
+    // with mode 0666 gets: the mode its umask leaves, or the ACL its folder
+    // gives (u::rwx, u:1:rw-, g::r-x, m::rwx, o::---), its mask and others
+    // taken down to rw-. ACLs as the kernel keeps them: version 2, then each
+    // entry's tag, permissions and id.
     {
         TSafeFileStream s(path);
         s.WriteBuffer("copy", 4);
         EXPECT_TRUE(s.CommitAs(dir + "/1.design.glw", false));
     }
     EXPECT_EQ(ModeOf(dir + "/1.design.glw"), 0600u);
-    for (const auto& [mask, mode] : {std::pair<mode_t, unsigned>{022, 0644}, {027, 0640}, {077, 0600}}) {
-        const TUmask umask(mask);
-        const std::string fresh = dir + "/new" + std::to_string(mask) + ".glw";
+    const std::string folderAcl(
+        "\2\0\0\0\1\0\7\0\377\377\377\377\2\0\6\0\1\0\0\0\4\0\5\0\377\377\377\377"
+        "\20\0\7\0\377\377\377\377\40\0\0\0\377\377\377\377",
+        44);
+    std::string fileAcl = folderAcl;
+    fileAcl[6] = fileAcl[30] = 6;
+    const std::string shared = dir + "/shared";
+    ASSERT_EQ(::mkdir(shared.c_str(), 0700), 0);
+    const bool acls = ::setxattr(shared.c_str(), "system.posix_acl_default", folderAcl.data(), 44, 0) == 0;
+    struct TNew {
+        mode_t Mask;
+        std::string Folder, Acl;
+        unsigned Mode;
+    };
+    for (const TNew& c : {TNew{022, dir, "", 0644}, TNew{027, dir, "", 0640}, TNew{077, dir, "", 0600},
+                          TNew{002, dir, "", 0664}, TNew{022, shared, fileAcl, 0660}}) {
+        if (c.Folder == shared && !acls) continue;  // a file system without ACLs
+        const TUmask umask(c.Mask);
+        const std::string fresh = c.Folder + "/new" + std::to_string(c.Mask) + ".glw";
         TSafeFileStream s(fresh);
         s.WriteBuffer("x", 1);
         s.Commit();
-        EXPECT_EQ(ModeOf(fresh), mode) << std::oct << mask;
+        EXPECT_EQ(ModeOf(fresh), c.Mode) << std::oct << c.Mask;
+        std::string acl(64, '\0');
+        acl.resize(static_cast<size_t>(
+            std::max<ssize_t>(0, ::getxattr(fresh.c_str(), "system.posix_acl_access", acl.data(), acl.size()))));
+        EXPECT_EQ(acl, c.Acl);
     }
+    EXPECT_EQ(gwtest::ListDir(shared).size(), acls ? 1u : 0u);  // nothing else stays
 }
 
 TEST(FilePaths, SplitWithSlashes) {

@@ -76,6 +76,7 @@ TEST(SaveKeepsAccess, OwnerGroupModeAttributesAndLinksStayWhoeverSavesAndWhateve
         std::vector<long> Failing;
         size_t Room;    // the largest file the saver may write at the commit, 0: any
         unsigned Mode;  // afterwards
+        bool Kill = false;  // going past Room kills the saver
     };
     const TCase cases[] = {
         {"the owner, member of the file's group", kA, kUsers, {kA, kShared, 0640}, false, false, {}, 0, 0640},
@@ -90,7 +91,14 @@ TEST(SaveKeepsAccess, OwnerGroupModeAttributesAndLinksStayWhoeverSavesAndWhateve
         {"fsetxattr failing", 0, 0, {kA, kShared, 0640}, false, false, {SYS_fsetxattr, SYS_setxattr}, 0, 0640},
         // The backup fits, the new content not: a disk that fills up.
         {"the owner, two links, disk full", kA, kUsers, {kA, kShared, 0640}, false, true, {}, 3, 0640},
+        // Killed after the truncate: the backup, the one whole copy, is left.
+        {"a group member, killed", kB, kB, {kA, kShared, 0660}, false, false, {}, 3, 0660, true},
+        {"a user named in the ACL, killed", kB, kB, {kA, kUsers, 0660}, true, false, {}, 3, 0660, true},
     };
+    // Those who may read the file may read a backup left beside it, nobody
+    // else: its owner, a member of both groups, of the saver's, of none.
+    const std::vector<std::tuple<uid_t, gid_t, std::vector<gid_t>>> readers{
+        {kA, kA, {}}, {2003, 2003, {kShared, kUsers}}, {2004, kB, {}}, {2005, 2005, {}}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
         // In a folder anyone may write in, with a user attribute.
@@ -107,23 +115,38 @@ TEST(SaveKeepsAccess, OwnerGroupModeAttributesAndLinksStayWhoeverSavesAndWhateve
             TSafeFileStream s(path);
             s.WriteBuffer("newer", 5);
             const rlimit room{c.Room, c.Room};
-            ::signal(SIGXFSZ, SIG_IGN);
+            ::signal(SIGXFSZ, c.Kill ? +[](int) { ::raise(SIGKILL); } : SIG_IGN);
             if ((c.Room && ::setrlimit(RLIMIT_FSIZE, &room) != 0) || (!c.Failing.empty() && !FailCalls(c.Failing)))
                 return 124;
             return gwtest::MessageOf([&] { s.Commit(); }).empty() ? 0 : 1;
         });
         // A failure may refuse the save, never change who may use the file
         // nor leave it half written.
-        EXPECT_TRUE(saved == 0 ? !c.Room : saved == 1 && (c.Room || !c.Failing.empty())) << saved;
-        EXPECT_EQ(gwtest::ReadFile(path), saved == 0 ? "newer" : "old");
+        EXPECT_TRUE(c.Kill       ? saved == gwtest::kChildCrashed
+                    : saved == 0 ? !c.Room
+                                 : saved == 1 && (c.Room || !c.Failing.empty()))
+            << saved;
+        std::vector<std::string> backups;
+        for (const std::string& name : gwtest::ListDir(dir))
+            if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bak") == 0) backups.push_back(dir + "/" + name);
+        ASSERT_EQ(backups.size(), c.Kill ? 1u : 0u);
+        EXPECT_EQ(gwtest::ReadFile(c.Kill ? backups[0] : path), saved == 0 ? "newer" : "old");
+        for (const auto& reader : readers) {
+            const auto mayRead = [&](const std::string& file) {
+                return gwtest::RunAs(std::get<0>(reader), std::get<1>(reader), std::get<2>(reader),
+                                     [&](std::string&) { return ::access(file.c_str(), R_OK); });
+            };
+            EXPECT_TRUE(!c.Kill || mayRead(path) == mayRead(backups[0])) << "user " << std::get<0>(reader);
+        }
         EXPECT_EQ(OwnerOf(path), TOwner(std::get<0>(c.Old), std::get<1>(c.Old), c.Mode));
         EXPECT_EQ(Attribute(path, "user.note"), "kept");
         EXPECT_EQ(Attribute(path, "system.posix_acl_access"), c.Acl ? acl : "");
         const auto mayWrite = [&](std::string&) { return ::access(path.c_str(), W_OK) == 0 ? 0 : 1; };
         EXPECT_TRUE(!c.Acl || gwtest::RunAs(kB, kB, {}, mayWrite) == 0);  // by the ACL alone
         EXPECT_TRUE(!c.Link || gwtest::ReadFile(other) == gwtest::ReadFile(path));
-        // No temporary file and no backup copy stay.
-        EXPECT_EQ(gwtest::ListDir(dir).size(), c.Link ? 2u : 1u);
+        // No temporary file and no backup copy stay but a kill's, whose
+        // temporary file the next save cleans away.
+        EXPECT_EQ(gwtest::ListDir(dir).size(), (c.Link ? 2u : 1u) + (c.Kill ? 2u : 0u));
         gwtest::Run("rm -rf '" + dir + "'");
     }
 }
@@ -147,6 +170,9 @@ TEST(SaveKeepsAccess, AKillDuringAWriteInPlaceLeavesTheOldContentWhole) {
         std::vector<std::string> backups;
         for (const std::string& name : gwtest::ListDir(dir))
             if (name.size() > 4 && name.compare(name.size() - 4, 4, ".bak") == 0) backups.push_back(dir + "/" + name);
+        // A backup is whole or not there, whenever the kill came.
+        for (const std::string& backup : backups)
+            EXPECT_EQ(gwtest::ReadFile(backup), old) << "killed at stop " << stopAt;
         if (now != old && now != fresh) {
             ASSERT_EQ(backups.size(), 1u) << "killed at stop " << stopAt;
             ++keptByBackup;
@@ -158,4 +184,5 @@ TEST(SaveKeepsAccess, AKillDuringAWriteInPlaceLeavesTheOldContentWhole) {
         if (status == 0) break;
     }
     EXPECT_GT(keptByBackup, 0);
+    EXPECT_EQ(gwtest::ListDir(dir).size(), 2u);  // the killed saves' scratch files went
 }
