@@ -37,7 +37,9 @@ void SetDisplayBitsPerPixel(int bits) { gInjectedDisplayBits.store(bits > 0 ? bi
 
 TDisplayCopyNeed DisplayCopyNeed(const TDisplayCopyQuery& q) {
     TDisplayCopyNeed n;
-    n.PaintStale = q.PaintStale || (q.StretchMode != smFast && !q.ReduceOnLoad && q.PaintBoxSize != q.BuiltSize);
+    // Also with reduce-on-load: the picture is then the copy of the last size,
+    // and a new size needs a new copy as much as without it.
+    n.PaintStale = q.PaintStale || (q.StretchMode != smFast && q.PaintBoxSize != q.BuiltSize);
     if (!q.HasPicture) return n;
     const int D = q.ScreenBits, G = q.PictureBits;
     n.Resized = q.StretchMode != smFast && q.PaintBoxSize != q.PictureSize;

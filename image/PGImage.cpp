@@ -148,6 +148,7 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override {
         QPainter p(this);
+        const TPGImage::TPaintScope painting(*FOwner);
         FOwner->Paint(p, TRect::FromQRect(event->rect()));
     }
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override {
@@ -194,6 +195,7 @@ void TPicBox::SetParentColor(bool value) {
 }
 
 void TPicBox::Paint(QPainter& canvas) {
+    const TPGImage::TPaintScope painting(*FOwner);
     FOwner->PaintSelectionFrame(canvas);
     if (OnPaint) OnPaint(this);
 }
@@ -254,6 +256,13 @@ TPGImage::~TPGImage() {
 // ---- the picture -------------------------------------------------------------------
 
 TPixelGraphic* TPGImage::GetPixelGraphic() {
+    if (FPainting > 0) {
+        // The build under way was made from the picture as it is. Voiding it
+        // here would keep the picture from showing, and a repaint asked for
+        // would only start it again: it is finished instead.
+        if (FThread) FThread->WaitFor();
+        return FPixelGraphic.get();
+    }
     // The caller may change the picture or hold it while events run: a copy
     // built from it before now must never replace it later.
     StopThread();
@@ -314,16 +323,25 @@ void TPGImage::DropPicture() {
     if (FAttached) (void)FPixelGraphic.release();
     else FPixelGraphic.reset();
     FAttached = false;
+    FOperations = 0;  // the operations under way were on the picture that went
 }
 
 void TPGImage::ConnectPicture(TPixelGraphic* g) {
+    // A load, stretch, save or filter reports progress, and its handlers may
+    // run the event loop: until it ends no build may read the picture it
+    // changes or replace it (a build under way is stopped), and the build
+    // held back comes after it.
     g->OnProgressStart = [this](TPixelGraphic* sender) {
+        if (FOperations++ == 0) StopThread();
         if (OnPixelGraphicProgressStart) OnPixelGraphicProgressStart(sender);
     };
     g->OnProgress = [this](TPixelGraphic* sender, int step, int max, bool& abort) {
         if (OnPixelGraphicProgress) OnPixelGraphicProgress(sender, step, max, abort);
     };
     g->OnProgressEnd = [this](TPixelGraphic* sender) {
+        const auto ended = qScopeGuard([this] {
+            if (FOperations > 0 && --FOperations == 0) Invalidate();
+        });
         if (OnPixelGraphicProgressEnd) OnPixelGraphicProgressEnd(sender);
     };
     g->OnChange = [this](TPixelGraphic*) { PixelGraphicChanged(); };
@@ -355,10 +373,11 @@ void TPGImage::LoadFromFile(const std::string& fileName) {
 
 void TPGImage::SaveToFile(const std::string& fileName) {
     if (!FPixelGraphic) throw EPGEmpty(FormatLangStr1(16, "PixelGraphic"));
-    // Saving classifies the palette, and the progress handlers may run the
-    // event loop: no build may read or replace the picture until the save
-    // is done; a paint meanwhile shows the frame and clocks.
-    TPixelGraphic* g = GetPixelGraphic();
+    // Saving classifies the palette, and the progress handlers and warning
+    // boxes may run the event loop: no build may read or replace the picture
+    // until the save is done; a paint meanwhile shows the frame and clocks.
+    StopThread();
+    TPixelGraphic* g = FPixelGraphic.get();
     g->SetSaveColorResWarningAction(FSaveColorResWarningAction);
     ++FSaving;
     const auto saved = qScopeGuard([this] {
@@ -413,9 +432,14 @@ void TPGImage::StopThread() {
     }
     // A result posted just before the stop is still on its way: with a new
     // number it is freed unread when it arrives. The copy it would have
-    // brought is built again at the next paint (also over a kept old copy).
+    // brought is built again at the next paint (also over a kept old copy),
+    // which is asked for here unless this is a paint: that one goes on to
+    // build it, and asking would paint without end.
     ++FGeneration;
-    if (FCopyAwaited) FPaintStale = true;
+    if (FCopyAwaited) {
+        FPaintStale = true;
+        if (FPainting == 0) Invalidate();
+    }
     FCopyAwaited = false;
 }
 
@@ -474,7 +498,10 @@ bool TPGImage::CreatePaintPixelGraphic() {
         StopThread();
         FPaintPixelGraphic.reset();
     }
-    if (FSaving > 0 || !(n.Need && (FPaintStale || (!FPaintPixelGraphic && FThread->Terminated())))) return n.Need;
+    // While the picture is saved or inside another operation, the build waits
+    // for its end.
+    const bool inUse = FSaving > 0 || FOperations > 0;
+    if (inUse || !(n.Need && (FPaintStale || (!FPaintPixelGraphic && FThread->Terminated())))) return n.Need;
 
     StopThread();
     if (!keepOld) FPaintPixelGraphic.reset();

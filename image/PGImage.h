@@ -84,7 +84,11 @@ public:
     // ---- the picture ------------------------------------------------------
     // Stops the worker, then the picture (still owned by the control). No
     // copy built before the call ever replaces it. A paint may start a new
-    // build: after running the event loop, ask again before using it.
+    // build: after running the event loop, ask again before using it. From
+    // the control's own paint handlers the build that is under way is
+    // finished instead. While an operation on the picture reports progress
+    // (load, stretch, save, filter), no build starts on it and none
+    // replaces it; the build comes after the operation.
     TPixelGraphic* GetPixelGraphic();
     // Takes ownership (nullptr empties the control) and frees the previous
     // picture.
@@ -306,6 +310,15 @@ private:
     friend class TPicBox;
     friend class TPGImageClient;
 
+    // Marks a paint of the control or its paint box, for as long as it runs.
+    struct TPaintScope {
+        explicit TPaintScope(TPGImage& image) : Image(image) { ++Image.FPainting; }
+        ~TPaintScope() { --Image.FPainting; }
+        TPaintScope(const TPaintScope&) = delete;
+        TPaintScope& operator=(const TPaintScope&) = delete;
+        TPGImage& Image;
+    };
+
     // The picture change handling: records the size, auto size, marks the
     // display copy stale, lays out, fires OnPixelGraphicChange.
     void PixelGraphicChanged();
@@ -364,6 +377,8 @@ private:
     uint64_t FGeneration = 0;
     bool FCopyAwaited = false;  // a worker build's copy is yet to arrive
     int FSaving = 0;            // SaveToFile is under way: no build starts
+    int FOperations = 0;        // operations on the picture reporting progress: no build starts
+    int FPainting = 0;          // paints of the control and its paint box under way
     bool FPaintStale = false;
     TSize FBuiltSize;
     int FProgressStage = 1;

@@ -75,11 +75,11 @@ TEST(DisplayCopyDecision, TrueColourScreen) {
     EXPECT_EQ(plan.BitCountNum, 3);
     EXPECT_EQ(plan.Size, TSize(50, 40));
     EXPECT_FALSE(plan.Reduce || plan.CopyFirst);
-    // It goes stale when the shown size moves, unless reduced on load.
+    // It goes stale when the shown size moves, also when reduced on load.
     q.BuiltSize = TSize(60, 40);
     EXPECT_TRUE(DisplayCopyNeed(q).PaintStale);
     q.ReduceOnLoad = true;
-    EXPECT_FALSE(DisplayCopyNeed(q).PaintStale);
+    EXPECT_TRUE(DisplayCopyNeed(q).PaintStale);
     // Without a picture there is no copy.
     EXPECT_FALSE(DisplayCopyNeed(QueryFor(nullptr, 8, TSize(50, 40), smMedium)).Need);
 }

@@ -81,6 +81,14 @@ protected:
     void WaitForWorker() {
         while (Img->IsBuilding()) QThread::msleep(1);
     }
+    // Runs events until the control rests: paints, builds and their results.
+    void Settle() {
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::processEvents();
+            WaitForWorker();
+            QCoreApplication::sendPostedEvents();
+        }
+    }
     // A reduce-on-load build of a 40 x 30 picture, finished and posted but
     // not yet received.
     void PostReducedCopy() {
@@ -387,36 +395,92 @@ TEST_F(PGImageTest, AStaleResultIsDroppedUnread) {
     EXPECT_EQ(Img->GetPaintPixelGraphic(), nullptr);
 }
 
-TEST_F(PGImageTest, APictureInUseIsNeverReplacedByABuild) {
-    // With reduce-on-load a delivered copy replaces the picture. One built
-    // before the picture was handed out, or while the control saves it, must
-    // not: the caller keeps its picture and its edit.
-    const std::string file = gwtest::TempDir("pgimage") + "/inuse.png";
-    for (const bool save : {false, true}) {
-        SCOPED_TRACE(save ? "SaveToFile" : "GetPixelGraphic");
+TEST_F(PGImageTest, EveryChangeShowsAndAPictureInUseIsLeftAlone) {
+    // The worker is on (a smoothing stretch). In each row a paint starts a
+    // build, which posts its copy; then the picture is handed out, with a
+    // progress display that runs events and repaints. After events settle
+    // the latest picture shows; the picture handed out stays the control's
+    // while its taker works on it (unless replaced by its reduced copy), and
+    // no build starts while an operation changes it.
+    const std::string dir = gwtest::TempDir("pgimage");
+    Solid(40, 30, kRed)->SaveToFile(dir + "/red.png");
+    bool built = false;
+    const auto repaint = [&] { Img->GetClientWidget()->repaint(); };
+    const auto red = [](TPixelGraphic* g) {
+        for (int y = 0; y < g->GetHeight(); ++y)
+            for (int x = 0; x < g->GetWidth(); ++x) g->SetPixel(x, y, kRed);
+        return g;
+    };
+    struct TRow {
+        const char* Name;
+        bool ReduceOnLoad, Held;  // held: the picture handed out must still be the control's
+        std::function<void(TPixelGraphic*)> Act;
+        TColor Shown;
+    };
+    const TRow rows[] = {
+        {"edited, build started, asked again", false, true,
+         [&](TPixelGraphic* g) {
+             red(g)->DoChange();
+             repaint();
+             Img->GetPixelGraphic();
+         },
+         kRed},
+        {"edited after a copy was posted", true, true, [&](TPixelGraphic* g) { red(g); }, kRed},
+        {"loaded into", true, true, [&](TPixelGraphic* g) { g->LoadFromFile(dir + "/red.png"); }, kRed},
+        {"stretched into", false, true, [&](TPixelGraphic* g) { g->StretchFrom(*Solid(8, 8, kRed)); }, kRed},
+        {"saved", true, true,
+         [&](TPixelGraphic* g) {
+             red(g)->DoChange();
+             g->SaveToFile(dir + "/saved.png");
+         },
+         kRed},
+        {"saved by the control", true, true,
+         [&](TPixelGraphic* g) {
+             Img->SaveToFile(dir + "/control.png");
+             TPixelGraphic back;
+             back.LoadFromFile(dir + "/control.png");
+             EXPECT_EQ(back.ToQImage(), g->ToQImage());
+         },
+         kBlue},
+        {"resized with reduce-on-load", true, false,
+         [&](TPixelGraphic*) {
+             Img->SetPixelGraphic(Solid(40, 30, kBlue));  // shown, and replaced by its copy
+             Settle();
+             Img->SetBounds(0, 0, 80, 70);
+         },
+         kBlue},
+        {"read by the paint handler", false, true,
+         [&](TPixelGraphic*) {
+             Img->OnPainting = [&](QObject*) { EXPECT_EQ(Img->GetPixelGraphic()->GetWidth(), 40); };
+         },
+         kBlue},
+    };
+    for (const TRow& row : rows) {
+        SCOPED_TRACE(row.Name);
         Img = std::make_unique<TPGImage>();
-        ASSERT_NO_FATAL_FAILURE(PostReducedCopy());
-        TPixelGraphic* held = Img->GetPixelGraphic();
-        held->SetPixel(0, 0, kRed);
-        if (!save) {
+        Img->SetReduceOnLoad(row.ReduceOnLoad);
+        Img->SetStretch(sAlways);
+        Img->SetStretchMode(smPrecise);
+        ASSERT_NO_FATAL_FAILURE(Show());
+        Img->SetPixelGraphic(Solid(40, 30, kBlue));
+        repaint();
+        WaitForWorker();
+        Img->OnPixelGraphicProgress = [&](TPixelGraphic*, int, int, bool&) {
+            QCoreApplication::processEvents();
+            repaint();
+            built = built || Img->IsBuilding();
+            WaitForWorker();
             QCoreApplication::sendPostedEvents();
-        } else {
-            // A progress handler that runs the event loop, a paint included.
-            Img->OnPixelGraphicProgress = [&](TPixelGraphic*, int, int, bool&) {
-                QCoreApplication::sendPostedEvents();
-                Img->CreatePaintPixelGraphic();
-                WaitForWorker();
-                QCoreApplication::sendPostedEvents();
-            };
-            Img->SaveToFile(file);
+        };
+        built = false;
+        TPixelGraphic* held = Img->GetPixelGraphic();
+        row.Act(held);
+        if (row.Held) {
+            EXPECT_EQ(Img->GetPixelGraphic(), held);
         }
-        EXPECT_EQ(Img->GetPixelGraphic(), held);
-        EXPECT_EQ(held->GetPixel(0, 0), uint32_t(kRed));
-        if (save) {
-            TPixelGraphic back;
-            back.LoadFromFile(file);
-            EXPECT_EQ(back.ToQImage(), held->ToQImage());
-        }
+        EXPECT_FALSE(built);
+        Settle();
+        EXPECT_EQ(ClientPixel(Shot(), 30, 30), row.Shown);
     }
 }
 
