@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/FileLock.h"
 #include "platform/Leftovers.h"
 #include "platform/SaveMetadata.h"
 
@@ -172,6 +173,11 @@ TFileStream::TFileStream(const std::string& path, int mode, int perms) {
         RefuseNonFile(st, path);
     }
     (void)::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
+    if (flags == O_RDONLY && !LockContent(FFd, true)) {
+        ::close(FFd);
+        FFd = -1;
+        throw EFileRefused(TRefusal::InUse, path);
+    }
 }
 
 TFileStream::~TFileStream() {
@@ -396,6 +402,14 @@ TSafeFileStream::~TSafeFileStream() {
     }
 }
 
+const TSaveLock& TSafeFileStream::LockTarget() {
+    if (!FLock || FLock->Path() != FTarget) {
+        FLock.reset();  // first: two of one stream's locks would shut each other out
+        FLock = std::make_unique<TSaveLock>(FTarget);
+    }
+    return *FLock;
+}
+
 void TSafeFileStream::Commit() { CommitAs(FTarget, true); }
 
 namespace {
@@ -415,6 +429,13 @@ int RenameNoReplace(const char* from, const char* to) {
 
 bool TSafeFileStream::CommitAs(const std::string& target, bool replace) {
     if (FCommitted) return true;
+    // Held to the end of the commit, whichever way it ends. A rename that
+    // replaces nothing needs none: it fails on a name taken meanwhile.
+    std::unique_ptr<TSaveLock> lock;
+    if (replace) {
+        if (FLock && FLock->Path() != target) FLock.reset();  // two of one stream's locks would shut each other out
+        lock = FLock ? std::move(FLock) : std::make_unique<TSaveLock>(target);
+    }
     if (FFd >= 0) {
         // The file replaced keeps who may use it; a new one gets FMode.
         struct stat old;

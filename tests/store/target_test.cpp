@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ContainerBuilder.h"
+#include "platform/FileLock.h"
 #include "platform/Streams.h"
 #include "store/QDB.h"
 #include "store/QDBFiles.h"
@@ -33,11 +34,11 @@ void SaveNew(const std::string& path) {
     db.Close();
 }
 
-// The store's message for what run raised, "" when it raised nothing.
+// The message of what run raised, "" when it raised nothing.
 std::string MessageOf(const std::function<void()>& run) {
     try {
         run();
-    } catch (const EQDBError& e) {
+    } catch (const Exception& e) {
         return e.Message();
     }
     return "";
@@ -92,7 +93,7 @@ TEST_F(SaveTarget, PipesAndSocketsAreRefusedAtOnceAndStayWhatTheyAre) {
     EXPECT_TRUE(gwtest::IsFifo(Path("late.qdb")));
 
     // The lock itself (the one step after the check) waits for no writer.
-    EXPECT_EQ(MessageInChild([&] { TContainerLock lock(fifo); }), notAFile);
+    EXPECT_EQ(MessageInChild([&] { TSaveLock lock(fifo); }), notAFile);
 
     std::string sockets = gwtest::UnprivilegedFolder("/tmp");
     ASSERT_FALSE(sockets.empty());
@@ -250,7 +251,7 @@ TEST_F(SaveTarget, OnlyALockedFileIsInUse) {
     const std::string file = Path("held.qdb");
     gwtest::WriteFile(file, ContainerOf({{"old", "1"}}));
     SetLockWaitSetting(50);
-    TContainerLock held(file);
+    TSaveLock held(file);
     EXPECT_EQ(MessageOf([&] { SaveNew(file); }), "The file " + file + " seems to be in use by another program");
 }
 
