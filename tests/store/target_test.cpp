@@ -1,6 +1,7 @@
 // What a save's name names: pipes, sockets, folders, links, read-only files
 // and folders, long names; each refused with a message that says which, or
 // saved through, and nothing left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -246,13 +247,23 @@ TEST_F(SaveTarget, AFolderThatCannotBeWrittenIsSaidAsSuch) {
     ::rmdir(folder.c_str());
 }
 
-// A file another saver holds is the one case that is "in use".
+// A file another saver holds is the one case that is "in use": for a save,
+// and for a load of a design or a picture while that saver writes in place.
 TEST_F(SaveTarget, OnlyALockedFileIsInUse) {
     const std::string file = Path("held.qdb");
     gwtest::WriteFile(file, ContainerOf({{"old", "1"}}));
     SetLockWaitSetting(50);
     TSaveLock held(file);
-    EXPECT_EQ(MessageOf([&] { SaveNew(file); }), "The file " + file + " seems to be in use by another program");
+    const int writing = ::open(file.c_str(), O_RDWR);
+    ASSERT_TRUE(LockContent(writing, false));
+    const std::function<void()> refused[] = {
+        [&] { SaveNew(file); },
+        [&] { TQDB().Open(file, TQDB::omReadExisting); },
+        [&] { TMemoryStream().LoadFromFile(file); },
+    };
+    for (const auto& run : refused)
+        EXPECT_EQ(MessageOf(run), "The file " + file + " seems to be in use by another program");
+    ::close(writing);
 }
 
 }  // namespace
