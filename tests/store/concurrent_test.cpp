@@ -348,9 +348,7 @@ TEST_F(ConcurrentSaveTest, SavesAndLoadsBesideAWriteInPlaceWaitForIt) {
         if (itemsIn(Text(m)) != a) throw std::runtime_error("cut");
     };
     const auto designLoad = [&] {
-        TQDB db;
-        db.Open(path, TQDB::omReadExisting);
-        if (db.Count() != 1 || Read(db, "a") != a.at("a")) throw std::runtime_error("cut");
+        if (ItemsOf(path) != a) throw std::runtime_error("cut");
     };
     const struct {
         const char* What;
