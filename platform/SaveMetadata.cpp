@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/Exception.h"
+#include "platform/FileLock.h"
 #include "platform/Streams.h"
 
 namespace {
@@ -214,6 +215,12 @@ void WriteInPlace(int content, const std::string& path, const struct stat& old,
     // Not blocking: whatever took the name meanwhile fails the copy below.
     const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) throw EFCreateError("Cannot create file \"" + path + "\"");
+    // Loads share this lock while they read: none sees the file cut or half
+    // written.
+    if (!LockContent(fd, false)) {
+        ::close(fd);
+        throw EFileRefused(TRefusal::InUse, path);
+    }
     std::string backup;  // the scratch file's name until the copy is whole
     int copy = -1;
     const auto fail = [&](bool removeBackup) {

@@ -29,7 +29,9 @@ bool CopyAccess(int fd, int from);
 // backupName says (another name at each call). Then truncate, write and
 // sync; the backup goes only when the write is done. A failed write puts the
 // old content back from the backup; the backup stays only where that fails
-// too (or a kill cut it short). Raises EFCreateError or EWriteError with
-// errno telling the cause.
+// too (or a kill cut it short). Waits first for the loads reading the file
+// (its content lock, platform/FileLock.h) and raises EFileRefused (in use)
+// when they take longer than the lock wait. Raises EFCreateError or
+// EWriteError with errno telling the cause.
 void WriteInPlace(int content, const std::string& path, const struct stat& old,
                   const std::function<int(std::string&)>& makeScratch, const std::function<std::string()>& backupName);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <random>
 
+#include "platform/FileLock.h"
 #include "platform/Leftovers.h"
 #include "platform/SaveMetadata.h"
 
@@ -170,6 +171,11 @@ TFileStream::TFileStream(const std::string& path, int mode, int perms) {
         RefuseNonFile(st, path);
     }
     (void)::fcntl(FFd, F_SETFL, ::fcntl(FFd, F_GETFL) & ~O_NONBLOCK);
+    if (flags == O_RDONLY && !LockContent(FFd, true)) {
+        ::close(FFd);
+        FFd = -1;
+        throw EFileRefused(TRefusal::InUse, path);
+    }
 }
 
 TFileStream::~TFileStream() {
@@ -386,6 +392,14 @@ TSafeFileStream::~TSafeFileStream() {
     }
 }
 
+const TSaveLock& TSafeFileStream::LockTarget() {
+    if (!FLock || FLock->Path() != FTarget) {
+        FLock.reset();  // first: two of one stream's locks would shut each other out
+        FLock = std::make_unique<TSaveLock>(FTarget);
+    }
+    return *FLock;
+}
+
 void TSafeFileStream::Commit() { CommitAs(FTarget, true); }
 
 // File systems without the kernel's no-replace flag get the same from a
@@ -419,6 +433,13 @@ static void TakeNewFileAccess(int fd, const std::string& target) {
 
 bool TSafeFileStream::CommitAs(const std::string& target, bool replace) {
     if (FCommitted) return true;
+    // Held to the end of the commit, whichever way it ends. A rename that
+    // replaces nothing needs none: it fails on a name taken meanwhile.
+    std::unique_ptr<TSaveLock> lock;
+    if (replace) {
+        if (FLock && FLock->Path() != target) FLock.reset();  // two of one stream's locks would shut each other out
+        lock = FLock ? std::move(FLock) : std::make_unique<TSaveLock>(target);
+    }
     if (FFd >= 0) {
         // The file replaced keeps who may use it; a new one gets FMode, or
         // what its folder gives a new file.

@@ -5,10 +5,13 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/Exception.h"
+
+class TSaveLock;
 
 enum TSeekOrigin { soBeginning = 0, soCurrent = 1, soEnd = 2 };
 
@@ -112,7 +115,7 @@ private:
 
 // Why a file was refused before anything was read or written. The
 // store's message table says each in the same words.
-enum class TRefusal { IsFolder, NotAFile, NameTooLong, ReadOnly, FolderReadOnly, AccessDenied, SharedLink };
+enum class TRefusal { IsFolder, NotAFile, NameTooLong, ReadOnly, FolderReadOnly, AccessDenied, SharedLink, InUse };
 
 // The message of a refusal; "%s" stands for the name.
 constexpr const char* RefusalText(TRefusal why) {
@@ -124,6 +127,7 @@ constexpr const char* RefusalText(TRefusal why) {
         case TRefusal::FolderReadOnly: return "The folder %s cannot be written";
         case TRefusal::AccessDenied: return "Access to the file %s is denied";
         case TRefusal::SharedLink: return "The link %s was put in a shared folder by another user and is not followed";
+        case TRefusal::InUse: return "The file %s seems to be in use by another program";
     }
     return "";
 }
@@ -157,7 +161,10 @@ enum TFileMode {
 class TFileStream : public TStream {
 public:
     // Never waits for a pipe's other end: what is no file is refused
-    // (EFileRefused), as is a read the system denies. Other failures raise
+    // (EFileRefused), as is a read the system denies. A stream for reading
+    // shares the file's content lock (platform/FileLock.h) while it is open:
+    // it waits for a save writing into the file, and is refused as in use
+    // when that save takes longer than the lock wait. Other failures raise
     // EFOpenError "Cannot open file \"name\"" or EFCreateError "Cannot
     // create file \"name\"" with the system's error.
     TFileStream(const std::string& path, int mode) : TFileStream(path, mode, 0644) {}
@@ -189,11 +196,17 @@ protected:
 // The file replaced keeps its owner, group, mode, extended attributes and
 // hard links: where the new file cannot carry them, Commit() writes into the
 // old file after a backup copy instead (platform/SaveMetadata.h). Every save
-// takes the checks of CheckedSaveTarget before any work.
+// takes the checks of CheckedSaveTarget before any work, and the save lock
+// on the file it replaces (platform/FileLock.h) from its look at the old
+// file through the rename or the write in place.
 class TSafeFileStream : public TFileStream {
 public:
     explicit TSafeFileStream(const std::string& target);
     ~TSafeFileStream() override;
+    // Takes the save lock on the target now (Commit takes it otherwise) and
+    // keeps it until the commit: what the caller sees of the old file then
+    // holds until the commit replaces it. Raises as TSaveLock does.
+    const TSaveLock& LockTarget();
     void Commit();
     // Commit under another name in the target's folder. With replace false a
     // file of that name is left alone: the result is then false, and the
@@ -212,6 +225,7 @@ private:
     // Keeps the owner's lock on the temporary file from its close to its
     // rename.
     int FLockFd = -1;
+    std::unique_ptr<TSaveLock> FLock;
 };
 
 // The file a save to path replaces: path itself, or where its links lead (a

@@ -411,14 +411,14 @@ void TQDB::WriteQDBFile() {
     WriteInt32(out, indexLength);
     CopySection(index, out, indexLength, cipher, FFileName);
 
-    std::optional<TContainerLock> lock;
+    TFileAge age;
     try {
-        lock.emplace(target);
+        age = out.LockChecked();
     } catch (const EQDBFileError&) {
         FSaveRefused = true;  // nothing was replaced
         throw;
     }
-    if (FFileAge.Valid && lock->Age() != FFileAge) {
+    if (FFileAge.Valid && age != FFileAge) {
         bool allow = false;
         if (BeforeOverWrite) BeforeOverWrite(this, allow);
         if (!allow) {

@@ -14,7 +14,7 @@ const char* const kMessages[] = {
     "The drive you are trying to access is not ready",
     RefusalText(TRefusal::ReadOnly),
     "No more file handles are available",
-    "The file %s seems to be in use by another program",
+    RefusalText(TRefusal::InUse),
     "The drive is full",
     "Unidentified problem -  %s",
     "Not enough memory to extend the index to %s",
@@ -106,6 +106,7 @@ void RaiseQDBStreamError(const EStreamError& e, const std::string& name) {
         case TRefusal::FolderReadOnly: throw EQDBFileError(qmFolderReadOnly, named);
         case TRefusal::AccessDenied: throw EQDBFileError(qmAccessDenied, named);
         case TRefusal::SharedLink: throw EQDBFileError(qmSharedLink, named);
+        case TRefusal::InUse: throw EQDBFileError(qmInUse, named);
     }
     throw EQDBFileError(qmUnidentified, refused->Message());
 }

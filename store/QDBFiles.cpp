@@ -2,21 +2,19 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <map>
 #include <mutex>
 #include <new>
-#include <thread>
 #include <vector>
 
+#include "platform/FileLock.h"
 #include "platform/Leftovers.h"
 #include "store/QDBError.h"
 
@@ -152,25 +150,6 @@ void RemovePrivateFolder(const std::string& folder) {
     ReleaseHeld(folder);
 }
 
-namespace {
-// RefuseNonFile with the store's exceptions.
-void RefuseNonContainer(const struct stat& st, const std::string& name) {
-    try {
-        RefuseNonFile(st, name);
-    } catch (const EStreamError& e) {
-        RaiseQDBStreamError(e, name);
-    }
-}
-
-// An open of path failed with err: what is there, if it is no file, else
-// the cause.
-[[noreturn]] void RaiseOpenError(int err, const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) RefuseNonContainer(st, path);
-    RaiseQDBFileError(err, path);
-}
-}  // namespace
-
 TWorkFile::TWorkFile(const std::string& path, int mode) try : TFileStream(path, mode, 0600) {
 } catch (const EStreamError& e) {
     RaiseQDBStreamError(e, path);
@@ -195,6 +174,18 @@ int64_t TWorkFile::Write(const void* buffer, int64_t count) {
     return Checked(TFileStream::Write(buffer, count), count, true, FPath);
 }
 
+namespace {
+TFileAge AgeOf(const struct stat& st) {
+    TFileAge age;
+    age.Valid = true;
+    age.Seconds = st.st_mtim.tv_sec;
+    age.Nanoseconds = st.st_mtim.tv_nsec;
+    age.Device = static_cast<uint64_t>(st.st_dev);
+    age.Inode = static_cast<uint64_t>(st.st_ino);
+    return age;
+}
+}  // namespace
+
 std::string CheckedTarget(const std::string& target) {
     try {
         return CheckedSaveTarget(target);
@@ -213,12 +204,23 @@ int64_t TContainerWriter::Write(const void* buffer, int64_t count) {
     return Checked(TFileStream::Write(buffer, count), count, true, Target());
 }
 
+TFileAge TContainerWriter::LockChecked() {
+    try {
+        const TSaveLock& lock = LockTarget();
+        return lock.Exists() ? AgeOf(lock.File()) : TFileAge();
+    } catch (const EStreamError& e) {
+        RaiseQDBStreamError(e, Target());
+    }
+}
+
 void TContainerWriter::CommitChecked() { CommitCheckedAs(Target(), true); }
 
 bool TContainerWriter::CommitCheckedAs(const std::string& name, bool replace) {
     errno = 0;
     try {
         return CommitAs(name, replace);
+    } catch (const EFileRefused& e) {
+        RaiseQDBStreamError(e, name);
     } catch (const EStreamError&) {
         RaiseQDBFileError(errno ? errno : EIO, name);
     }
@@ -260,25 +262,6 @@ void CopySection(TStream& source, TStream& target, int64_t n, const TDigest* key
     }
 }
 
-namespace {
-TFileAge AgeOf(const struct stat& st) {
-    TFileAge age;
-    age.Valid = true;
-    age.Seconds = st.st_mtim.tv_sec;
-    age.Nanoseconds = st.st_mtim.tv_nsec;
-    age.Device = static_cast<uint64_t>(st.st_dev);
-    age.Inode = static_cast<uint64_t>(st.st_ino);
-    return age;
-}
-
-bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-int& LockWait() {
-    static int milliseconds = 5000;
-    return milliseconds;
-}
-}  // namespace
-
 TFileAge FileAge(const std::string& path) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return TFileAge();
@@ -289,58 +272,6 @@ TFileAge FileAge(const TWorkFile& file) {
     struct stat st;
     if (::fstat(file.Handle(), &st) != 0) return TFileAge();
     return AgeOf(st);
-}
-
-void SetLockWaitSetting(int milliseconds) { LockWait() = std::max(0, milliseconds); }
-int LockWaitSetting() { return LockWait(); }
-
-TContainerLock::TContainerLock(const std::string& path) {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + std::chrono::milliseconds(LockWait());
-    for (;;) {
-        // Not blocking: a pipe put in the file's place waits for no writer.
-        FFd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (FFd < 0) {
-            if (errno == ENOENT) return;  // no file: nothing to check or to guard
-            RaiseOpenError(errno, path);
-        }
-        struct stat opened;
-        if (::fstat(FFd, &opened) == 0 && !S_ISREG(opened.st_mode)) {
-            ::close(FFd);
-            FFd = -1;
-            RefuseNonContainer(opened, path);
-        }
-        int locked;
-        while ((locked = ::flock(FFd, LOCK_EX | LOCK_NB)) != 0 && (errno == EWOULDBLOCK || errno == EINTR) &&
-               Clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        const int err = errno;
-        if (locked != 0 && err != EWOULDBLOCK && err != EINTR) {
-            // A file system without locks: save unguarded, as the check
-            // alone did before.
-            struct stat st;
-            if (::fstat(FFd, &st) == 0) FAge = AgeOf(st);
-            return;
-        }
-        if (locked != 0) {
-            ::close(FFd);
-            FFd = -1;
-            throw EQDBFileError(qmInUse, path);
-        }
-        // The lock holds the file that was opened; a saver that renamed
-        // another file in its place meanwhile has left that one behind.
-        struct stat held, named;
-        if (::fstat(FFd, &held) == 0 && ::stat(path.c_str(), &named) == 0 && SameFile(held, named)) {
-            FAge = AgeOf(held);
-            return;
-        }
-        ::close(FFd);
-        FFd = -1;
-    }
-}
-
-TContainerLock::~TContainerLock() {
-    if (FFd >= 0) ::close(FFd);  // closing the last descriptor drops the lock
 }
 
 }  // namespace qdb

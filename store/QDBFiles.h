@@ -41,32 +41,6 @@ public:
     int Handle() const { return FFd; }
 };
 
-// The platform's CheckedSaveTarget with the store's exceptions (a
-// read-only file is EQDBReadOnly); the result is the file the save replaces.
-std::string CheckedTarget(const std::string& target);
-
-// Writes a container next to its target and puts it in place on Commit
-// (fsync, rename, fsync of the folder); failures raise EQDBFileError. Unless
-// committed, the target is left as it was.
-class TContainerWriter : public TSafeFileStream {
-public:
-    explicit TContainerWriter(const std::string& target);
-    int64_t Write(const void* buffer, int64_t count) override;
-    void CommitChecked();
-    // Commits under name (in the target's folder); with replace false a
-    // taken name is left alone and the result is false.
-    bool CommitCheckedAs(const std::string& name, bool replace);
-};
-
-// Chunk length of a section of n bytes: clamp(n, 1024, 524288). Reader and
-// writer of a protected container both derive it from n alone.
-int64_t ChunkLength(int64_t n);
-
-// Copies n bytes from source to target in chunks, each chunk run through the
-// key stream afresh when key is given. A short read raises EQDBIndexError
-// "not a valid QDB file" naming fileName.
-void CopySection(TStream& source, TStream& target, int64_t n, const TDigest* key, const std::string& fileName);
-
 // Modification time and identity of a file; Valid is false when there is
 // none. Every save makes a new file, so a changed identity tells a replaced
 // file even where the clock is too coarse to.
@@ -86,26 +60,35 @@ TFileAge FileAge(const std::string& path);
 // The age of the file an open work file reads.
 TFileAge FileAge(const TWorkFile& file);
 
-// An advisory lock (flock) on the file a name names, held from the check of
-// that file to its replacement. Every saver takes it, so one saver's check
-// and rename are one step for the others. A file that is replaced while the
-// lock is awaited is locked anew.
-class TContainerLock {
-public:
-    // Waits up to LockWaitSetting() milliseconds; raises EQDBFileError "in
-    // use by another program" naming path when the lock is not granted.
-    explicit TContainerLock(const std::string& path);
-    ~TContainerLock();
-    TContainerLock(const TContainerLock&) = delete;
-    TContainerLock& operator=(const TContainerLock&) = delete;
-    // The locked file's age; invalid when the name names no file.
-    const TFileAge& Age() const { return FAge; }
+// The platform's CheckedSaveTarget with the store's exceptions (a
+// read-only file is EQDBReadOnly); the result is the file the save replaces.
+std::string CheckedTarget(const std::string& target);
 
-private:
-    int FFd = -1;
-    TFileAge FAge;
+// Writes a container next to its target and puts it in place on Commit
+// (fsync, rename, fsync of the folder); failures raise EQDBFileError. Unless
+// committed, the target is left as it was.
+class TContainerWriter : public TSafeFileStream {
+public:
+    explicit TContainerWriter(const std::string& target);
+    int64_t Write(const void* buffer, int64_t count) override;
+    // LockTarget with the store's exceptions (EQDBFileError "in use by
+    // another program" when the lock is not granted in time); the result is
+    // the age of the file locked, invalid when there is none. Held until the
+    // commit, so that the file so seen is the one the commit replaces.
+    TFileAge LockChecked();
+    void CommitChecked();
+    // Commits under name (in the target's folder); with replace false a
+    // taken name is left alone and the result is false.
+    bool CommitCheckedAs(const std::string& name, bool replace);
 };
-void SetLockWaitSetting(int milliseconds);
-int LockWaitSetting();
+
+// Chunk length of a section of n bytes: clamp(n, 1024, 524288). Reader and
+// writer of a protected container both derive it from n alone.
+int64_t ChunkLength(int64_t n);
+
+// Copies n bytes from source to target in chunks, each chunk run through the
+// key stream afresh when key is given. A short read raises EQDBIndexError
+// "not a valid QDB file" naming fileName.
+void CopySection(TStream& source, TStream& target, int64_t n, const TDigest* key, const std::string& fileName);
 
 }  // namespace qdb

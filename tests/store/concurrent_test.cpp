@@ -1,10 +1,9 @@
 // Several savers of one container: processes saving at once lose no save
-// that reported success, every state of the file opens, a saver that cannot
-// get at the file in time or cannot name a copy beside it is refused and
-// keeps its work.
+// that reported success, every state of the file opens, a save or a load
+// beside a write in place waits for it, a saver that cannot get at the file
+// in time or cannot name a copy beside it is refused and keeps its work.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,10 +13,13 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
+#include <stdexcept>
 #include <thread>
 
 #include "ContainerBuilder.h"
+#include "platform/FileLock.h"
 #include "store/QDB.h"
 #include "support/SaveTargets.h"
 #include "support/TestFiles.h"
@@ -34,7 +36,7 @@ constexpr int kMaxSnapshotsEach = 25;
 
 struct ConcurrentSaveTest : TStoreTest {
     ~ConcurrentSaveTest() override {
-        qdb::SetLockWaitSetting(5000);
+        SetLockWaitSetting(5000);
         InitializeQDB();
     }
 };
@@ -106,17 +108,6 @@ void OpenAndAddMine(TQDB& db, const std::string& path) {
     gwtest::WriteFile(path, ContainerOf({{"k", "v"}}));
     db.SetFileName(path);
     Add(db, "mine", "m");
-}
-
-// Takes the lock on path that savers take, as another saver would; -1 when
-// it cannot.
-int HoldLock(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd >= 0 && ::flock(fd, LOCK_EX) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
 }
 
 }  // namespace
@@ -278,8 +269,7 @@ TEST_F(ConcurrentSaveTest, ASaverWaitingForTheLockSeesTheFileTheHolderPutInPlace
     TQDB db;
     OpenAndAddMine(db, path);
     // Another saver holds the lock ...
-    const int held = HoldLock(path);
-    ASSERT_GE(held, 0);
+    auto held = std::make_unique<TSaveLock>(path);
     std::thread closing([&] { EXPECT_NO_THROW(db.Close()); });
     // ... while our save, written beside the file, waits for it ...
     const auto giveUp = Clock::now() + std::chrono::seconds(3);
@@ -290,7 +280,7 @@ TEST_F(ConcurrentSaveTest, ASaverWaitingForTheLockSeesTheFileTheHolderPutInPlace
     // ... and puts its own file in place before letting go.
     gwtest::WriteFile(Path("theirs.tmp"), ContainerOf({{"theirs", "t"}}));
     ASSERT_EQ(::rename(Path("theirs.tmp").c_str(), path.c_str()), 0);
-    ::close(held);
+    held.reset();
     closing.join();
 
     EXPECT_EQ(ItemBytes(ParseContainer(gwtest::ReadFile(path)), "theirs"), "t");
@@ -301,13 +291,12 @@ TEST_F(ConcurrentSaveTest, ASaverWaitingForTheLockSeesTheFileTheHolderPutInPlace
 }
 
 TEST_F(ConcurrentSaveTest, ASaverThatCannotGetTheLockIsRefusedAndKeepsItsWork) {
-    qdb::SetLockWaitSetting(200);
+    SetLockWaitSetting(200);
     const std::string path = Path("busy.qdb");
     TQDB db;
     OpenAndAddMine(db, path);
     const std::string before = gwtest::ReadFile(path);
-    const int held = HoldLock(path);
-    ASSERT_GE(held, 0);
+    auto held = std::make_unique<TSaveLock>(path);
     try {
         db.Close();
         ADD_FAILURE() << "a save reported success while another saver held the file";
@@ -321,11 +310,95 @@ TEST_F(ConcurrentSaveTest, ASaverThatCannotGetTheLockIsRefusedAndKeepsItsWork) {
     EXPECT_TRUE(db.IsOpen());
     EXPECT_EQ(db.Count(), 2);
     EXPECT_EQ(Read(db, "mine"), "m");
-    ::close(held);
+    held.reset();
     db.Close();
     TContainer c = ParseContainer(gwtest::ReadFile(path));
     EXPECT_EQ(ItemBytes(c, "mine"), "m");
     EXPECT_EQ(ItemBytes(c, "k"), "v");
+}
+
+// A file with a second link is saved by writing into it. Stopped when it
+// has written half, that save holds back a save or a load of the file by
+// any writer or reader started meanwhile; each then does its work whole.
+TEST_F(ConcurrentSaveTest, SavesAndLoadsBesideAWriteInPlaceWaitForIt) {
+    using TItems = std::map<std::string, std::string>;
+    const std::string path = Path("p.qdb"), link = Path("link.qdb");
+    const TItems a{{"a", std::string(120000, 'a')}}, b{{"b", "4"}};  // a in more than one write
+    // Throws unless bytes are one whole container.
+    const auto itemsIn = [](const std::string& bytes) {
+        const TContainer c = ParseContainer(bytes);
+        TItems items;
+        for (const TEntry& e : c.Entries) items[e.Key] = ItemBytes(c, e.Key);
+        return items;
+    };
+    // A plain save, as every picture writer saves, and a design's.
+    const auto plainSave = [&](const TItems& items) {
+        Bytes(ContainerOf({items.begin(), items.end()})).SaveToFile(path);
+    };
+    const auto designSave = [&](const TItems& items) {
+        TQDB db;
+        db.Open(path, TQDB::omCreateNew);
+        for (const auto& [key, bytes] : items) Add(db, key, bytes);
+        db.Close();
+    };
+    // Loads that throw unless they get the whole of a.
+    const auto plainLoad = [&] {
+        TMemoryStream m;
+        m.LoadFromFile(path);
+        if (itemsIn(Text(m)) != a) throw std::runtime_error("cut");
+    };
+    const auto designLoad = [&] {
+        if (ItemsOf(path) != a) throw std::runtime_error("cut");
+    };
+    const struct {
+        const char* What;
+        std::function<void(const TItems&)> InPlace;
+        std::function<void()> Beside;
+        TItems Final;
+    } cases[] = {
+        {"plain save beside a plain one", plainSave, [&] { plainSave(b); }, b},
+        {"design save beside a plain one", plainSave, [&] { designSave(b); }, b},
+        {"plain save beside a design's", designSave, [&] { plainSave(b); }, b},
+        {"plain load", plainSave, plainLoad, a},
+        {"design load", designSave, designLoad, a},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        gwtest::WriteFile(path, ContainerOf({{"old", "o"}}));
+        ASSERT_EQ(::link(path.c_str(), link.c_str()), 0);
+        pid_t beside = 0;
+        int besideStatus = 0;
+        bool cut = false, ended = false;
+        // At the first stop once the write in place has cut the file and
+        // written part of it again.
+        const auto look = [&](pid_t) {
+            struct stat st;
+            if (beside || ::stat(path.c_str(), &st) != 0) return;
+            cut = cut || st.st_size == 0;
+            if (!cut || st.st_size == 0) return;
+            beside = gwtest::Spawn([&] {
+                SetLockWaitSetting(60000);
+                c.Beside();
+            });
+            // Time to end for one that does not wait.
+            for (int i = 0; i < 60 && !ended; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                ended = ::waitpid(beside, &besideStatus, WNOHANG) == beside;
+            }
+        };
+        const int status = gwtest::AtEverySystemCall([&] { c.InPlace(a); }, look);
+        if (status == 77) GTEST_SKIP() << "the system does not let the test trace its child";
+        EXPECT_EQ(status, 0);
+        ASSERT_GT(beside, 0) << "the save never wrote in place";
+        if (!ended) ::waitpid(beside, &besideStatus, 0);
+        EXPECT_TRUE(WIFEXITED(besideStatus) && WEXITSTATUS(besideStatus) == 0);
+        TItems now;
+        EXPECT_NO_THROW(now = itemsIn(gwtest::ReadFile(path)));
+        EXPECT_EQ(now, c.Final);
+        EXPECT_EQ(gwtest::ReadFile(link), gwtest::ReadFile(path));
+        EXPECT_EQ(gwtest::SortedEntries(dir), (std::vector<std::string>{"link.qdb", "p.qdb"}));
+        ::unlink(link.c_str());
+    }
 }
 
 TEST_F(ConcurrentSaveTest, SideCopyNamesGoUpTo255BytesAndALongerOneIsRefusedWithTheWorkKept) {

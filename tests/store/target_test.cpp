@@ -1,6 +1,7 @@
 // What a save's name names: pipes, sockets, folders, links, read-only files
 // and folders, long names; each refused with a message that says which, or
 // saved through, and nothing left behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "ContainerBuilder.h"
+#include "platform/FileLock.h"
 #include "platform/Streams.h"
 #include "store/QDB.h"
 #include "store/QDBFiles.h"
@@ -33,11 +35,11 @@ void SaveNew(const std::string& path) {
     db.Close();
 }
 
-// The store's message for what run raised, "" when it raised nothing.
+// The message of what run raised, "" when it raised nothing.
 std::string MessageOf(const std::function<void()>& run) {
     try {
         run();
-    } catch (const EQDBError& e) {
+    } catch (const Exception& e) {
         return e.Message();
     }
     return "";
@@ -92,7 +94,7 @@ TEST_F(SaveTarget, PipesAndSocketsAreRefusedAtOnceAndStayWhatTheyAre) {
     EXPECT_TRUE(gwtest::IsFifo(Path("late.qdb")));
 
     // The lock itself (the one step after the check) waits for no writer.
-    EXPECT_EQ(MessageInChild([&] { TContainerLock lock(fifo); }), notAFile);
+    EXPECT_EQ(MessageInChild([&] { TSaveLock lock(fifo); }), notAFile);
 
     std::string sockets = gwtest::UnprivilegedFolder("/tmp");
     ASSERT_FALSE(sockets.empty());
@@ -245,13 +247,23 @@ TEST_F(SaveTarget, AFolderThatCannotBeWrittenIsSaidAsSuch) {
     ::rmdir(folder.c_str());
 }
 
-// A file another saver holds is the one case that is "in use".
+// A file another saver holds is the one case that is "in use": for a save,
+// and for a load of a design or a picture while that saver writes in place.
 TEST_F(SaveTarget, OnlyALockedFileIsInUse) {
     const std::string file = Path("held.qdb");
     gwtest::WriteFile(file, ContainerOf({{"old", "1"}}));
     SetLockWaitSetting(50);
-    TContainerLock held(file);
-    EXPECT_EQ(MessageOf([&] { SaveNew(file); }), "The file " + file + " seems to be in use by another program");
+    TSaveLock held(file);
+    const int writing = ::open(file.c_str(), O_RDWR);
+    ASSERT_TRUE(LockContent(writing, false));
+    const std::function<void()> refused[] = {
+        [&] { SaveNew(file); },
+        [&] { TQDB().Open(file, TQDB::omReadExisting); },
+        [&] { TMemoryStream().LoadFromFile(file); },
+    };
+    for (const auto& run : refused)
+        EXPECT_EQ(MessageOf(run), "The file " + file + " seems to be in use by another program");
+    ::close(writing);
 }
 
 }  // namespace
