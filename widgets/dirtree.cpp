@@ -1,27 +1,67 @@
 #include "widgets/dirtree.h"
 
+#include <sys/stat.h>
+
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QShowEvent>
 #include <QStorageInfo>
 #include <algorithm>
+#include <deque>
 #include <mutex>
+#include <system_error>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/Streams.h"
+
+// A folder to read.
+struct TDirRequest {
+    quint64 Id = 0;
+    QString Path;
+    TDirLister Lister;
+};
+
+// A subfolder as read: whether it is a link, and whether it is one of its
+// own ancestors.
+struct TDirSubfolder {
+    QString Name;
+    bool Link = false;
+    bool Loop = false;
+};
+
+struct TDirListing {
+    quint64 Id = 0;
+    QList<TDirSubfolder> Folders;
+};
 
 // Lets worker threads hand results to a tree that may be gone by then: the
 // tree clears Receiver in its destructor, under the lock the workers post
 // with, and Qt drops calls posted to an object that is then deleted.
+// Folders to read wait in Waiting for one of the tree's readers, listings
+// read wait in Arrived for the tree; both are dropped with the tree.
 struct TDirTreeChannel {
     std::mutex Lock;
     QObject* Receiver = nullptr;
+    std::function<void()> Apply;  // takes in Arrived, on the receiver's thread
+    std::deque<TDirRequest> Waiting;
+    std::deque<TDirListing> Arrived;
+    int Readers = 0;
+    bool ApplyPosted = false;
 };
 
 namespace {
 
-enum { RolePath = Qt::UserRole, RoleState, RolePlaceholder };
+// RoleOnDemand marks a removable or network root, read only when expanded.
+enum { RolePath = Qt::UserRole, RoleState, RoleOnDemand, RoleLink };
+
+// Threads reading folders for one tree: a dead mount holds up one of them.
+constexpr int MaxReaders = 4;
+// The nodes put into the tree in one turn of the event loop.
+constexpr int NodesPerTurn = 1000;
 
 // Runs work on a thread of its own (a listing of a dead mount may never
 // return; it must hold up nothing else, not even the program's exit), then
@@ -44,6 +84,67 @@ void RunOnWorker(const std::shared_ptr<TDirTreeChannel>& channel, std::function<
 }
 
 QString WithSlash(const QString& path) { return path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'); }
+
+using TFolderId = std::pair<dev_t, ino_t>;
+
+// The folder a path leads to, links followed.
+bool FolderIdOf(const QString& path, TFolderId& id) {
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
+    id = {st.st_dev, st.st_ino};
+    return true;
+}
+
+QList<TDirSubfolder> ReadSubfolders(const TDirLister& lister, const QString& folder) {
+    const QStringList names = lister(folder);
+    // The folder and its ancestors as the tree reached them: a subfolder
+    // that is one of them again (by a link or a bind mount) would repeat
+    // the branch without end.
+    std::vector<TFolderId> ancestors;
+    for (qsizetype end = folder.indexOf(QLatin1Char('/')); end >= 0; end = folder.indexOf(QLatin1Char('/'), end + 1)) {
+        TFolderId id;
+        if (FolderIdOf(folder.left(end + 1), id)) ancestors.push_back(id);
+    }
+    QList<TDirSubfolder> folders;
+    folders.reserve(names.size());
+    for (const QString& name : names) {
+        TDirSubfolder sub;
+        sub.Name = name;
+        struct stat st {};
+        sub.Link = ::lstat(QFile::encodeName(folder + name).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+        TFolderId id;
+        sub.Loop = FolderIdOf(folder + name, id) &&
+                   std::find(ancestors.begin(), ancestors.end(), id) != ancestors.end();
+        folders.append(sub);
+    }
+    return folders;
+}
+
+// A reader: reads the waiting folders until none is left.
+// (The thread keeps its own copy of the channel while this runs.)
+void ReadFolders(const std::shared_ptr<TDirTreeChannel>& channel) {
+    std::unique_lock<std::mutex> lock(channel->Lock);
+    while (!channel->Waiting.empty()) {
+        TDirRequest request = std::move(channel->Waiting.front());
+        channel->Waiting.pop_front();
+        lock.unlock();
+        TDirListing listing;
+        listing.Id = request.Id;
+        try {
+            listing.Folders = ReadSubfolders(request.Lister, request.Path);
+        } catch (...) {
+            // An unreadable folder lists nothing.
+        }
+        lock.lock();
+        if (!channel->Receiver) continue;
+        channel->Arrived.push_back(std::move(listing));
+        if (!channel->ApplyPosted) {
+            channel->ApplyPosted = true;
+            QMetaObject::invokeMethod(channel->Receiver, channel->Apply, Qt::QueuedConnection);
+        }
+    }
+    --channel->Readers;
+}
 
 bool IsBelow(const QString& path, const QString& folder) {
     return path == folder || path.startsWith(folder + QLatin1Char('/'));
@@ -120,6 +221,7 @@ Tdirtree::Tdirtree(QWidget* parent)
       FRootLister(SystemDirRoots),
       FChannel(std::make_shared<TDirTreeChannel>()) {
     FChannel->Receiver = this;
+    FChannel->Apply = [this] { ApplyListings(); };
     setColumnCount(1);
     setHeaderHidden(true);
     setSortingEnabled(false);
@@ -141,6 +243,9 @@ Tdirtree::Tdirtree(QWidget* parent)
 Tdirtree::~Tdirtree() {
     std::lock_guard<std::mutex> lock(FChannel->Lock);
     FChannel->Receiver = nullptr;
+    FChannel->Apply = nullptr;
+    FChannel->Waiting.clear();
+    FChannel->Arrived.clear();
 }
 
 QString Tdirtree::NodePath(const QTreeWidgetItem* node) const {
@@ -153,15 +258,14 @@ bool Tdirtree::NodeListed(const QTreeWidgetItem* node) const {
 
 QString Tdirtree::GetDirectory() const {
     const QTreeWidgetItem* node = currentItem();
-    if (!node || node->data(0, RoleState).toInt() == nsPlaceholder) return QStringLiteral("?");
-    return NodePath(node);
+    return node ? NodePath(node) : QStringLiteral("?");
 }
 
 bool Tdirtree::Idle() const { return FReady && FRequests.isEmpty() && FPending.isEmpty(); }
 
 QTreeWidgetItem* Tdirtree::FindNode(const QString& path) const {
     for (QTreeWidgetItemIterator it(const_cast<Tdirtree*>(this)); *it; ++it)
-        if ((*it)->data(0, RoleState).toInt() != nsPlaceholder && NodePath(*it) == path) return *it;
+        if (NodePath(*it) == path) return *it;
     return nullptr;
 }
 
@@ -217,6 +321,25 @@ void Tdirtree::showEvent(QShowEvent* event) {
     if (FReadOnStart && !FRootsRead) ReadRoots();
 }
 
+void Tdirtree::keyPressEvent(QKeyEvent* event) {
+    QTreeWidgetItem* current = currentItem();
+    if (event->key() != Qt::Key_Asterisk || !current) {
+        QTreeWidget::keyPressEvent(event);
+        return;
+    }
+    // The framework's whole branch, but not through links.
+    scheduleDelayedItemsLayout();  // one layout after all the expanding
+    QList<QTreeWidgetItem*> branch = {current};
+    while (!branch.isEmpty()) {
+        QTreeWidgetItem* node = branch.takeLast();
+        node->setExpanded(true);
+        for (int i = 0; i < node->childCount(); ++i) {
+            if (!node->child(i)->data(0, RoleLink).toBool()) branch.append(node->child(i));
+        }
+    }
+    event->accept();
+}
+
 // ---- reading -----------------------------------------------------------------------
 
 bool Tdirtree::AddAccepted(const QString& path) {
@@ -226,19 +349,21 @@ bool Tdirtree::AddAccepted(const QString& path) {
     return add;
 }
 
-QTreeWidgetItem* Tdirtree::AddNode(QTreeWidgetItem* parent, const QString& path, const QString& text, const QIcon& icon,
-                                   const char* placeholder) {
-    auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(this);
+QTreeWidgetItem* Tdirtree::NewNode(const QString& path, const QString& text, const QIcon& icon, bool listed,
+                                   bool link) const {
+    // Made whole before it is put into the tree: every change to a node in
+    // the tree is a change of its model, which the view answers.
+    auto* node = new QTreeWidgetItem;
     node->setText(0, text);
     node->setIcon(0, icon);
     node->setData(0, RolePath, path);
-    node->setData(0, RoleState, nsUnlisted);
+    node->setData(0, RoleState, listed ? nsListed : nsUnlisted);
+    if (link) node->setData(0, RoleLink, true);
     node->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled | Qt::ItemIsEditable);
-    // Gives the node its expand button until its folders have been read.
-    auto* dummy = new QTreeWidgetItem(node);
-    dummy->setData(0, RoleState, nsPlaceholder);
-    dummy->setData(0, RolePlaceholder, QString::fromLatin1(placeholder));
-    dummy->setFlags(Qt::NoItemFlags);
+    // The expand button until the folders have been read. (Not a child
+    // standing in for them: taking a row out of the tree costs the more,
+    // the more nodes are expanded.)
+    if (!listed) node->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
     return node;
 }
 
@@ -247,6 +372,11 @@ void Tdirtree::ReadRoots() {
     FReady = false;
     const quint64 generation = ++FGeneration;
     FRequests.clear();
+    {
+        std::lock_guard<std::mutex> lock(FChannel->Lock);
+        FChannel->Waiting.clear();
+        FChannel->Arrived.clear();
+    }
     FSelecting = true;
     clear();
     FSelecting = false;
@@ -266,7 +396,9 @@ void Tdirtree::RootsArrived(quint64 generation, const QList<TDirRoot>& roots) {
                             : root.Path == QLatin1String("/")          ? FRootIcon
                             : root.Path == WithSlash(QDir::homePath()) ? FFolderIcon
                                                                        : FDriveIcon;
-        QTreeWidgetItem* node = AddNode(nullptr, root.Path, root.Text, icon, fixed ? " " : "u**");
+        QTreeWidgetItem* node = NewNode(root.Path, root.Text, icon, false, false);
+        if (!fixed) node->setData(0, RoleOnDemand, true);
+        addTopLevelItem(node);
         if (!FRemembered.contains(root.Path)) {
             FRemembered.insert(root.Path, root.Path);
             if (current.startsWith(root.Path) && root.Path.size() > currentRoot.size()) currentRoot = root.Path;
@@ -284,30 +416,65 @@ void Tdirtree::RequestListing(QTreeWidgetItem* node) {
     node->setData(0, RoleState, nsPending);
     const quint64 request = ++FNextRequest;
     FRequests.insert(request, node);
-    const QString path = NodePath(node);
-    TDirLister lister = FLister;
-    RunOnWorker<QStringList>(
-        FChannel, [lister, path] { return lister(path); },
-        [this, request](const QStringList& names) { ListingArrived(request, names); });
+    std::lock_guard<std::mutex> lock(FChannel->Lock);
+    FChannel->Waiting.push_back({request, NodePath(node), FLister});
+    if (FChannel->Readers < MaxReaders) {
+        try {
+            std::thread(ReadFolders, FChannel).detach();
+            ++FChannel->Readers;
+        } catch (const std::system_error&) {
+            // No thread to be had: the folder waits for a reader that runs,
+            // or one the next request starts.
+        }
+    }
 }
 
-void Tdirtree::ListingArrived(quint64 request, const QStringList& names) {
-    QTreeWidgetItem* node = FRequests.take(request);
-    if (!node) return;  // the tree was read afresh meanwhile
-    qDeleteAll(node->takeChildren());
+void Tdirtree::ApplyListings() {
+    // A share per turn, so that input and painting go on between them.
+    int budget = NodesPerTurn;
+    for (;;) {
+        TDirListing listing;
+        {
+            std::lock_guard<std::mutex> lock(FChannel->Lock);
+            if (FChannel->Arrived.empty()) {
+                FChannel->ApplyPosted = false;
+                return;
+            }
+            if (budget <= 0) {
+                QMetaObject::invokeMethod(this, FChannel->Apply, Qt::QueuedConnection);
+                return;
+            }
+            listing = std::move(FChannel->Arrived.front());
+            FChannel->Arrived.pop_front();
+        }
+        budget -= 1 + ListingArrived(listing);
+    }
+}
+
+int Tdirtree::ListingArrived(const TDirListing& listing) {
+    QTreeWidgetItem* node = FRequests.take(listing.Id);
+    if (!node) return 0;  // the tree was read afresh meanwhile
     node->setData(0, RoleState, nsListed);
+    node->setChildIndicatorPolicy(QTreeWidgetItem::DontShowIndicatorWhenChildless);
     const QString path = NodePath(node);
-    QStringList accepted;
-    for (const QString& name : names)
+    QList<const TDirSubfolder*> accepted;
+    for (const TDirSubfolder& sub : listing.Folders) {
+        const QString& name = sub.Name;
         if (!name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
             DirAttributesAccepted(name, FDirType) && AddAccepted(path + name + QLatin1Char('/')))
-            accepted.append(name);
-    std::sort(accepted.begin(), accepted.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+            accepted.append(&sub);
+    }
+    std::sort(accepted.begin(), accepted.end(), [](const TDirSubfolder* a, const TDirSubfolder* b) {
+        const int c = a->Name.compare(b->Name, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a->Name < b->Name;
     });
-    for (const QString& name : accepted) AddNode(node, path + name + QLatin1Char('/'), name, FFolderIcon, " ");
+    QList<QTreeWidgetItem*> children;
+    children.reserve(accepted.size());
+    for (const TDirSubfolder* sub : accepted)
+        children.append(NewNode(path + sub->Name + QLatin1Char('/'), sub->Name, FFolderIcon, sub->Loop, sub->Link));
+    node->addChildren(children);
     ContinuePending();
+    return static_cast<int>(accepted.size());
 }
 
 // ---- Directory --------------------------------------------------------------------
@@ -368,7 +535,7 @@ void Tdirtree::CurrentChanged(QTreeWidgetItem* current) {
         FRefreshing = false;
         FFallbackRoot.clear();
     }
-    if (FReady && current && current->data(0, RoleState).toInt() != nsPlaceholder) {
+    if (FReady && current) {
         QTreeWidgetItem* root = current;
         while (root->parent()) root = root->parent();
         FRemembered.insert(NodePath(root), NodePath(current));
@@ -403,12 +570,10 @@ void Tdirtree::RefreshFallback() {
         SelectNode(root);
         return;
     }
-    // The first root known to be readable: one whose first child is not the
-    // placeholder of a removable or network root.
+    // The first root known to be readable: a fixed one, or one read already.
     QTreeWidgetItem* chosen = topLevelItem(topLevelItemCount() - 1);
     for (int i = 0; i < topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* first = topLevelItem(i)->child(0);
-        if (!first || first->data(0, RolePlaceholder).toString() != QLatin1String("u**")) {
+        if (!topLevelItem(i)->data(0, RoleOnDemand).toBool() || NodeListed(topLevelItem(i))) {
             chosen = topLevelItem(i);
             break;
         }

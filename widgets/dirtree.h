@@ -1,10 +1,19 @@
 #pragma once
 // Tdirtree: a tree of folders to pick one from. The top-level nodes are the
 // roots: "/", the home folder and each mounted volume below /media,
-// /run/media and /mnt. Folders are read one level at a time on worker
+// /run/media and /mnt. Folders are read one level at a time on a few worker
 // threads, only when a node is expanded (fixed roots are read at start to
 // show their first level), so a slow or dead mount leaves its node waiting
-// while the interface runs.
+// while the interface runs. What they read is put into the tree a share at
+// a time, with the event loop running between: however many folders are
+// read, the tree and its window keep answering.
+//
+// A folder that is one of its own ancestors (the same folder reached again
+// through a link) is shown without subfolders, so no branch goes on without
+// end. "*" expands the whole branch below the selected node, but leaves
+// closed the links in it, which can still be expanded one by one: through
+// links to folders elsewhere a file system (/sys, /proc) repeats itself far
+// too often to be expanded whole.
 //
 // Paths keep their case and end with "/". Hidden folders are those whose
 // name starts with "."; Linux has no system or archive attribute. Trash
@@ -120,16 +129,18 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    enum TNodeState { nsUnlisted, nsPending, nsListed, nsPlaceholder };
+    enum TNodeState { nsUnlisted, nsPending, nsListed };
 
     bool AddAccepted(const QString& path);
-    QTreeWidgetItem* AddNode(QTreeWidgetItem* parent, const QString& path, const QString& text, const QIcon& icon,
-                             const char* placeholder);
+    QTreeWidgetItem* NewNode(const QString& path, const QString& text, const QIcon& icon, bool listed, bool link) const;
     void RequestListing(QTreeWidgetItem* node);
     void RootsArrived(quint64 generation, const QList<TDirRoot>& roots);
-    void ListingArrived(quint64 request, const QStringList& names);
+    void ApplyListings();
+    // Returns the number of nodes added.
+    int ListingArrived(const struct TDirListing& listing);
     void ContinuePending();
     void PendingFailed();
     void SelectNode(QTreeWidgetItem* node);

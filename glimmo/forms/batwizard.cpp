@@ -279,15 +279,17 @@ void BatchRender(QWidget* mainWindow, TButtonRenderer& renderer, const TButtonDe
 
     // After a failure the same wizard comes back with everything entered,
     // so the user can change the folder or the names and try again.
-    Tbatwizard wizard(mainWindow);
+    auto wizard = std::make_unique<Tbatwizard>(mainWindow);
     for (;;) {
-        if (wizard.exec() != QDialog::Accepted) {
+        if (wizard->exec() != QDialog::Accepted) {
+            // Freed first: its folder tree may still be busy with folders.
+            wizard.reset();
             ShowMessage(QStringLiteral("Batch Rendering cancelled!"));
             return;
         }
-        const QStringList captions = wizard.Captions();
-        const QString folder = wizard.Directory();
-        const TBatchNames names = BuildBatchFileNames(folder, wizard.BaseName(), captions, wizard.Extension());
+        const QStringList captions = wizard->Captions();
+        const QString folder = wizard->Directory();
+        const TBatchNames names = BuildBatchFileNames(folder, wizard->BaseName(), captions, wizard->Extension());
         if (!names.Ok()) {
             ShowMessage(names.Error);
             continue;

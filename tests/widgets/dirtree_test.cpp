@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <utility>
 
 #include "platform/Streams.h"
 #include "support/TestFiles.h"
@@ -108,7 +110,7 @@ TEST_F(DirTree, OnlyTheFixedRootsAreReadAtStartAndOneExpansionReadsOneFolder) {
     // Every new node can be expanded, but none has been read.
     QTreeWidgetItem* a = Tree->FindNode(Fixed + "A/");
     ASSERT_NE(a, nullptr);
-    EXPECT_EQ(a->childCount(), 1);
+    EXPECT_EQ(a->childIndicatorPolicy(), QTreeWidgetItem::ShowIndicator);
     EXPECT_FALSE(Tree->NodeListed(a));
 
     a->setExpanded(true);
@@ -296,6 +298,37 @@ TEST_F(DirTree, ATreeFreedWhileAFolderIsReadIsNotCalledBack) {
     ASSERT_TRUE(QTest::qWaitFor([this] { return Counter.use_count() == 1; }, 10000));
     QTest::qWait(20);
     EXPECT_TRUE(added->isEmpty()) << added->join(", ").toStdString();
+}
+
+TEST_F(DirTree, ALinkBackToAnAncestorEndsTheBranch) {
+    // Two links lead back to an ancestor (as /usr/bin/X11 -> . does), one
+    // to a folder elsewhere.
+    for (const auto& [link, target] :
+         {std::pair<QString, QString>{"A/B/C/Up", Fixed}, {"A/B/Self", "."}, {"A/Out", Base + "/Stick"}})
+        ASSERT_TRUE(QFile::link(target, Fixed + link));
+    // Fixed, its 15 folders and the 3 links, and the Photos of Out once Out
+    // is expanded: "*" leaves links closed.
+    struct Row {
+        bool star;
+        int nodes;
+        QStringList outChildren;
+    };
+    for (const Row& row : {Row{true, 19, {}}, Row{false, 20, {"Photos"}}}) {
+        Start();
+        Tree->setCurrentItem(Tree->FindNode(Fixed));
+        for (int round = 0; round < 8; ++round) {
+            if (row.star) QTest::keyClick(Tree.get(), Qt::Key_Asterisk);
+            else
+                for (QTreeWidgetItemIterator it(Tree.get()); *it; ++it) (*it)->setExpanded(true);
+            ASSERT_TRUE(WaitIdle());
+        }
+        int nodes = 0;
+        for (QTreeWidgetItemIterator it(Tree.get()); *it; ++it) nodes += Tree->NodePath(*it).startsWith(Fixed);
+        EXPECT_EQ(nodes, row.nodes) << row.star;
+        EXPECT_EQ(Children(Fixed + "A/B/C/Up/"), QStringList()) << row.star;
+        EXPECT_EQ(Children(Fixed + "A/B/Self/"), QStringList()) << row.star;
+        EXPECT_EQ(Children(Fixed + "A/Out/"), row.outChildren) << row.star;
+    }
 }
 
 TEST(DirTreeRoots, VolumesBecomeRoots) {

@@ -262,8 +262,11 @@ protected:
 
 TEST_F(BatchCommand, CancellingTheWizardRendersNothing) {
     OnWizard([](Tbatwizard& w) { Click(w.SpeedButton3); });
+    bool wizardSeen = true;
+    Messages.OnMessage = [&] { wizardSeen = Main.findChild<Tbatwizard*>(); };
     Run();
     EXPECT_EQ(Messages.Texts, QStringList({"Batch Rendering cancelled!"}));
+    EXPECT_FALSE(wizardSeen);  // freed before the message, its folder tree with it
     ExpectUsable();
 }
 
