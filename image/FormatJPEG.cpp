@@ -188,13 +188,13 @@ J_DCT_METHOD DCTMethod(uint8_t m) { return m == 1 ? JDCT_IFAST : m == 2 ? JDCT_F
 
 // ---- reading ------------------------------------------------------------------------
 // Why a read is refused after the header, before anything is allocated.
-enum TRefusal { rfNone, rfSize, rfSubformat, rfEndsEarly, rfSparse };
+enum TJpegRefusal { rfNone, rfSize, rfSubformat, rfEndsEarly, rfSparse };
 
 struct TDecodeState {
     TPixelGraphic* Graphic;
     bool HeaderOnly;
     bool ProgressStarted;
-    TRefusal Refusal;
+    TJpegRefusal Refusal;
     int64_t Available;  // bytes the stream holds from the start of the file
 };
 

@@ -326,22 +326,29 @@ void TPGImage::DropPicture() {
     FOperations = 0;  // the operations under way were on the picture that went
 }
 
+void TPGImage::BeginOperation() {
+    if (FOperations++ == 0) StopThread();
+}
+
+void TPGImage::EndOperation() {
+    // The build held back starts at the next paint.
+    if (FOperations > 0 && --FOperations == 0) Invalidate();
+}
+
 void TPGImage::ConnectPicture(TPixelGraphic* g) {
     // A load, stretch, save or filter reports progress, and its handlers may
     // run the event loop: until it ends no build may read the picture it
     // changes or replace it (a build under way is stopped), and the build
     // held back comes after it.
     g->OnProgressStart = [this](TPixelGraphic* sender) {
-        if (FOperations++ == 0) StopThread();
+        BeginOperation();
         if (OnPixelGraphicProgressStart) OnPixelGraphicProgressStart(sender);
     };
     g->OnProgress = [this](TPixelGraphic* sender, int step, int max, bool& abort) {
         if (OnPixelGraphicProgress) OnPixelGraphicProgress(sender, step, max, abort);
     };
     g->OnProgressEnd = [this](TPixelGraphic* sender) {
-        const auto ended = qScopeGuard([this] {
-            if (FOperations > 0 && --FOperations == 0) Invalidate();
-        });
+        const auto ended = qScopeGuard([this] { EndOperation(); });
         if (OnPixelGraphicProgressEnd) OnPixelGraphicProgressEnd(sender);
     };
     g->OnChange = [this](TPixelGraphic*) { PixelGraphicChanged(); };
@@ -376,14 +383,10 @@ void TPGImage::SaveToFile(const std::string& fileName) {
     // Saving classifies the palette, and the progress handlers and warning
     // boxes may run the event loop: no build may read or replace the picture
     // until the save is done; a paint meanwhile shows the frame and clocks.
-    StopThread();
     TPixelGraphic* g = FPixelGraphic.get();
+    BeginOperation();
+    const auto saved = qScopeGuard([this] { EndOperation(); });
     g->SetSaveColorResWarningAction(FSaveColorResWarningAction);
-    ++FSaving;
-    const auto saved = qScopeGuard([this] {
-        --FSaving;
-        Invalidate();  // a build held back starts at the next paint
-    });
     g->SaveToFile(fileName);
     FFileName = fileName;
 }
@@ -498,10 +501,8 @@ bool TPGImage::CreatePaintPixelGraphic() {
         StopThread();
         FPaintPixelGraphic.reset();
     }
-    // While the picture is saved or inside another operation, the build waits
-    // for its end.
-    const bool inUse = FSaving > 0 || FOperations > 0;
-    if (inUse || !(n.Need && (FPaintStale || (!FPaintPixelGraphic && FThread->Terminated())))) return n.Need;
+    // While the picture is inside an operation, the build waits for its end.
+    if (FOperations > 0 || !(n.Need && (FPaintStale || (!FPaintPixelGraphic && FThread->Terminated())))) return n.Need;
 
     StopThread();
     if (!keepOld) FPaintPixelGraphic.reset();

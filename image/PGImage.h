@@ -325,6 +325,11 @@ private:
     // The size AutoSize gives the current picture.
     TSize AutoSizeNow() const;
     void ConnectPicture(TPixelGraphic* g);
+    // An operation on the picture (a save, or one that reports progress)
+    // begins or ends: the first stops the worker, the last asks for the
+    // paint that builds the copy held back.
+    void BeginOperation();
+    void EndOperation();
     // Stops the worker, frees the picture, drops (or keeps as stale) the copy.
     void ReleasePicture();
     // Lets go of the picture: frees it only when the control owns it.
@@ -376,8 +381,7 @@ private:
     // progress of any other number is stale and freed unread.
     uint64_t FGeneration = 0;
     bool FCopyAwaited = false;  // a worker build's copy is yet to arrive
-    int FSaving = 0;            // SaveToFile is under way: no build starts
-    int FOperations = 0;        // operations on the picture reporting progress: no build starts
+    int FOperations = 0;        // saves and other operations on the picture under way: no build starts
     int FPainting = 0;          // paints of the control and its paint box under way
     bool FPaintStale = false;
     TSize FBuiltSize;

@@ -392,10 +392,12 @@ TSafeFileStream::~TSafeFileStream() {
     }
 }
 
-const TSaveLock& TSafeFileStream::LockTarget() {
-    if (!FLock || FLock->Path() != FTarget) {
+const TSaveLock& TSafeFileStream::LockTarget() { return LockFor(FTarget); }
+
+const TSaveLock& TSafeFileStream::LockFor(const std::string& path) {
+    if (!FLock || FLock->Path() != path) {
         FLock.reset();  // first: two of one stream's locks would shut each other out
-        FLock = std::make_unique<TSaveLock>(FTarget);
+        FLock = std::make_unique<TSaveLock>(path);
     }
     return *FLock;
 }
@@ -437,8 +439,8 @@ bool TSafeFileStream::CommitAs(const std::string& target, bool replace) {
     // replaces nothing needs none: it fails on a name taken meanwhile.
     std::unique_ptr<TSaveLock> lock;
     if (replace) {
-        if (FLock && FLock->Path() != target) FLock.reset();  // two of one stream's locks would shut each other out
-        lock = FLock ? std::move(FLock) : std::make_unique<TSaveLock>(target);
+        LockFor(target);
+        lock = std::move(FLock);
     }
     if (FFd >= 0) {
         // The file replaced keeps who may use it; a new one gets FMode, or

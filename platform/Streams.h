@@ -216,6 +216,9 @@ public:
     const std::string& TempName() const { return FPath; }
 
 private:
+    // The save lock on path, taken now unless held already.
+    const TSaveLock& LockFor(const std::string& path);
+
     std::string FTarget;
     bool FCommitted = false;
     // The mode a file new under its name gets at the commit: the target's
