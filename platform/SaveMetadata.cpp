@@ -6,8 +6,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -260,9 +262,20 @@ void WriteInPlace(int content, const std::string& path, const struct stat& old,
         errno = err;
         fail(restored);
     }
+    // Whoever read the old content tells a change by the file's time, its
+    // identity being the same: the write leaves another time, also where the
+    // clock moves in steps coarser than the write took (2 seconds on the
+    // coarsest file systems). Setting the time to now needs only the write
+    // access this save has.
+    struct stat now;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (::fstat(fd, &now) == 0 && now.st_mtim.tv_sec == old.st_mtim.tv_sec &&
+           now.st_mtim.tv_nsec == old.st_mtim.tv_nsec && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (::futimens(fd, nullptr) != 0) break;
+    }
     // A write takes the set-id bits (but the superuser's), as the kernel
     // rules for content from anyone; the owner's own save keeps them.
-    struct stat now;
     if (old.st_uid == ::geteuid() && ::fstat(fd, &now) == 0 && (now.st_mode & 07777) != (old.st_mode & 07777) &&
         ::fchmod(fd, old.st_mode & 07777) != 0)
         fail(false);

@@ -27,11 +27,14 @@ bool CopyAccess(int fd, int from);
 // the old file's group where the saver may give it and a mode and ACL that
 // let read it whoever may read the old file, synced, and only then named as
 // backupName says (another name at each call). Then truncate, write and
-// sync; the backup goes only when the write is done. A failed write puts the
-// old content back from the backup; the backup stays only where that fails
-// too (or a kill cut it short). Waits first for the loads reading the file
-// (its content lock, platform/FileLock.h) and raises EFileRefused (in use)
-// when they take longer than the lock wait. Raises EFCreateError or
-// EWriteError with errno telling the cause.
+// sync; the backup goes only when the write is done. The file is left a
+// modification time other than old's (after waiting for a coarse clock to
+// move on): whoever compares times sees the change, as a rename shows it by
+// a new identity. A failed write puts the old content back from the backup;
+// the backup stays only where that fails too (or a kill cut it short). Waits
+// first for the loads reading the file (its content lock,
+// platform/FileLock.h) and raises EFileRefused (in use) when they take
+// longer than the lock wait. Raises EFCreateError or EWriteError with errno
+// telling the cause.
 void WriteInPlace(int content, const std::string& path, const struct stat& old,
                   const std::function<int(std::string&)>& makeScratch, const std::function<std::string()>& backupName);

@@ -42,8 +42,9 @@ public:
 };
 
 // Modification time and identity of a file; Valid is false when there is
-// none. Every save makes a new file, so a changed identity tells a replaced
-// file even where the clock is too coarse to.
+// none. A save makes a new file, or writes into the old one and leaves it
+// another time than it had: a saved file tells its change even where the
+// clock is too coarse to.
 struct TFileAge {
     bool Valid = false;
     int64_t Seconds = 0;

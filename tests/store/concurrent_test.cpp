@@ -450,19 +450,51 @@ TEST_F(ConcurrentSaveTest, SideCopyNamesGoUpTo255BytesAndALongerOneIsRefusedWith
     EXPECT_EQ(ItemBytes(ParseContainer(gwtest::ReadFile(path)), "mine"), "m");
 }
 
-TEST_F(ConcurrentSaveTest, AFilePutInPlaceWithinTheSameClockTickIsStillSeenAsChanged) {
-    // File times may be coarser than the time between two saves: a file
-    // another saver put in place carries the very time ours had.
-    const std::string path = Path("tick.qdb");
-    TQDB db;
-    OpenAndAddMine(db, path);
-    struct stat old;
-    ASSERT_EQ(::stat(path.c_str(), &old), 0);
-    gwtest::WriteFile(Path("theirs.tmp"), ContainerOf({{"theirs", "t"}}));
-    const struct timespec times[2] = {old.st_atim, old.st_mtim};
-    ASSERT_EQ(::utimensat(AT_FDCWD, Path("theirs.tmp").c_str(), times, 0), 0);
-    ASSERT_EQ(::rename(Path("theirs.tmp").c_str(), path.c_str()), 0);
-    db.Close();
-    EXPECT_EQ(ItemBytes(ParseContainer(gwtest::ReadFile(path)), "theirs"), "t");
-    EXPECT_EQ(ItemBytes(ParseContainer(gwtest::ReadFile(Path("1.tick.qdb"))), "mine"), "m");
+TEST_F(ConcurrentSaveTest, AFileChangedWithinTheSameClockTickIsStillSeenAsChanged) {
+    // File times may be coarser than the time between two saves: the file
+    // another saver changed carries the very time ours had.
+    const std::string path = Path("tick.qdb"), theirs = ContainerOf({{"theirs", "t"}});
+    const struct {
+        const char* What;
+        std::function<int(const struct timespec*)> Change;  // given the old times; 77: cannot trace
+    } cases[] = {
+        {"put in place by a rename",
+         [&](const struct timespec* times) {
+             gwtest::WriteFile(Path("theirs.tmp"), theirs);
+             return ::utimensat(AT_FDCWD, Path("theirs.tmp").c_str(), times, 0) |
+                    ::rename(Path("theirs.tmp").c_str(), path.c_str());
+         }},
+        // A second link has the save write into the file; the old time is
+        // put back the moment the new content is in, as a coarse clock
+        // would have left it.
+        {"written in place",
+         [&](const struct timespec* times) {
+             if (::link(path.c_str(), Path("link.qdb").c_str()) != 0) return -1;
+             bool putBack = false;
+             const int status =
+                 gwtest::AtEverySystemCall([&] { Bytes(theirs).SaveToFile(path); },
+                                           [&](pid_t) {
+                                               if (!putBack && gwtest::ReadFile(path) == theirs)
+                                                   putBack = ::utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+                                           });
+             // Written into the file: its other name has the new content too.
+             return status == 0 && (!putBack || gwtest::ReadFile(Path("link.qdb")) != theirs) ? -1 : status;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        TQDB db;
+        OpenAndAddMine(db, path);
+        struct stat old;
+        ASSERT_EQ(::stat(path.c_str(), &old), 0);
+        const struct timespec times[2] = {old.st_atim, old.st_mtim};
+        const int changed = c.Change(times);
+        if (changed == 77) GTEST_SKIP() << "the system does not let the test trace its child";
+        ASSERT_EQ(changed, 0);
+        db.Close();
+        EXPECT_EQ(ItemBytes(ParseContainer(gwtest::ReadFile(path)), "theirs"), "t");
+        EXPECT_EQ(ItemBytes(ParseContainer(gwtest::ReadFile(Path("1.tick.qdb"))), "mine"), "m");
+        ::unlink(Path("1.tick.qdb").c_str());
+        ::unlink(Path("link.qdb").c_str());
+    }
 }
